@@ -1,11 +1,14 @@
 # Quorvane: `make run` starts the editor on the sample picture, `make test`
 # runs every test. Both install what is missing and build first.
+# `make install` installs under PREFIX (inside DESTDIR when given), `make
+# package` builds the Debian package in the build folder.
 BUILD ?= build
 CHECK ?= build-check
 JOBS ?= $(shell nproc)
 SAMPLE = assets/sample.jpg
+PREFIX ?= /usr/local
 
-.PHONY: all deps build check-build run test bench clean
+.PHONY: all deps build check-build run test bench install package clean
 
 all: build
 
@@ -46,6 +49,12 @@ bench: build
 	for program in $(BENCH_PROGRAMS); do $(BUILD)/bench/$$program || status=1; done; \
 	for script in $(BENCH_SCRIPTS); do bench/$$script.sh $(BUILD) || status=1; done; \
 	exit $$status
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(CHECK)

@@ -2,8 +2,11 @@
 // creation, and the event loop.
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "app/about_box.h"
 #include "app/main_form.h"
@@ -20,6 +23,26 @@
 
 namespace {
 
+// "quorvane --help" prints this, unless a file of that name is there to open.
+bool AsksForHelp(int argc, char** argv) {
+    std::error_code error;
+    return argc == 2 && std::strcmp(argv[1], "--help") == 0 && !std::filesystem::exists(argv[1], error);
+}
+
+void PrintHelp() {
+    std::printf(
+        "Usage: quorvane [FILE]\n"
+        "\n"
+        "Opens the image editor. FILE, when given, becomes the image: a BMP or JPEG\n"
+        "picture whose path contains .bmp or .jpg, in any case (photo.jpeg is refused).\n"
+        "A FILE that does not exist is reported and the editor starts without an image.\n"
+        "The editor needs a desktop session; quorvane-batch does its work on files\n"
+        "without one.\n"
+        "\n"
+        "Options:\n"
+        "  --help     show this text\n");
+}
+
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
@@ -31,6 +54,10 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AsksForHelp(argc, argv)) {
+        PrintHelp();
+        return 0;
+    }
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "Quorvane needs a desktop session (no DISPLAY is set); quorvane-batch does the editor's work "
@@ -41,6 +68,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(quorvane::ApplicationTitle);
     Q_INIT_RESOURCE(pictures);
     Q_INIT_RESOURCE(retouch_pictures);
+    // How the desktop matches the windows to the installed desktop entry and icon.
+    QApplication::setDesktopFileName(QUORVANE_DESKTOP_ID);
+    QApplication::setWindowIcon(QIcon(":/pictures/application.svg"));
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     QApplication::setFont(font);

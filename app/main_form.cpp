@@ -3,11 +3,11 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <filesystem>
 
 #include "platform/qt/image_conversion.h"
 #include "platform/services.h"
@@ -75,7 +75,8 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     bool drawn = false;  // an opened file has drawn itself
     RunGuarded([&] {
         const std::string argument = arguments.size() > 1 ? arguments[1] : std::string();
-        if (!argument.empty() && QFileInfo::exists(QString::fromStdString(argument))) {
+        std::error_code error;  // the name's bytes as they are: no text decoding
+        if (!argument.empty() && std::filesystem::exists(argument, error)) {
             CurrentFileName = argument;
             drawn = quorvane::OpenFile(CurrentFileName);
         } else if (!argument.empty()) {

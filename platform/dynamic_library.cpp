@@ -23,7 +23,7 @@ std::string SourceManagerFolder() {
     if (named != nullptr && *named != '\0') return named;
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string();
+    return error ? std::string() : (program.parent_path() / QUORVANE_PRIVATE_FROM_PROGRAM).lexically_normal().string();
 }
 
 bool FileExists(const std::string& path) {

@@ -59,7 +59,7 @@ private:
 
 void PrintHelp() {
     std::printf(
-        "usage: quorvane-batch INPUT OUTPUT [OPTION]...\n"
+        "Usage: quorvane-batch INPUT OUTPUT [OPTION]...\n"
         "\n"
         "Opens INPUT (a path containing .bmp or .jpg, in any case, or scanner: for one\n"
         "page from the default scanner), applies the options\n"

@@ -147,11 +147,18 @@ TEST_F(MainFormTest, ARightClickLeavesTheSelection) {
 }
 
 TEST_F(MainFormTest, CommandLineArgument) {
-    const std::string path = WriteImage("start.bmp", Gradient(320, 240));
-    TMainForm opened;
-    opened.FormCreate({"quorvane", path, "ignored"});
-    EXPECT_EQ(CurrentFileName, path);
-    EXPECT_EQ(opened.ClientArea()->size(), QSize(320, 240));
+    // As a file manager's "Open With" passes it: one plain path, whatever bytes
+    // the name holds (spaces, UTF-8, Latin-1 from an older disk).
+    for (const std::string name : {"start.bmp", "my photos 2024.bmp", "\xc3\xa9t\xc3\xa9.bmp", "caf\xe9.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteImage(name, Gradient(320, 240));
+        TMainForm opened;
+        opened.FormCreate({"quorvane", path, "ignored"});
+        EXPECT_EQ(CurrentFileName, path);
+        EXPECT_EQ(opened.ClientArea()->size(), QSize(320, 240));
+        EXPECT_TRUE(services.shown.empty());
+        CurrentFileName.clear();
+    }
 
     TMainForm missing;
     missing.FormCreate({"quorvane", "/no/such/picture.bmp"});

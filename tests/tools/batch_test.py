@@ -54,9 +54,9 @@ SANE_TEST_CONFIG = "/etc/sane.d/test.conf"
 
 
 def scanner_ready():
-    """SANE's test device, scanimage and our source manager next to the batch tool."""
+    """SANE's test device, scanimage and our source manager in the batch tool's private folder."""
     return (os.path.exists(SANE_TEST_CONFIG) and shutil.which("scanimage") is not None
-            and os.path.exists(os.path.join(os.path.dirname(BATCH), "TWAIN_32.DLL")))
+            and os.path.exists(os.path.join(os.path.dirname(BATCH), "..", "lib", "quorvane", "TWAIN_32.DLL")))
 
 
 def scanimage(env):
@@ -84,7 +84,7 @@ class BatchTest(unittest.TestCase):
     def test_help_lists_the_usage(self):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
-        self.assertIn("usage: quorvane-batch INPUT OUTPUT", result.stdout)
+        self.assertIn("Usage: quorvane-batch INPUT OUTPUT", result.stdout)
         self.assertIn("--select", result.stdout)
 
     @unittest.skipUnless(shutil.which("djpeg"), "djpeg is not installed")
