@@ -19,7 +19,7 @@ inline constexpr const char* SourceManagerFolderVariable = "QUORVANE_TWAIN_DIR";
 
 // The folder of the source manager library: the one named by
 // QUORVANE_TWAIN_DIR when it is set and not empty, else the programs' private
-// folder, found relative to the running program (lib/quorvane beside bin/,
+// folder, found relative to the running program (libexec/quorvane beside bin/,
 // in the build tree as in an installation).
 std::string SourceManagerFolder();
 

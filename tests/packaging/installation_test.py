@@ -142,7 +142,7 @@ def package():
             expect(library in depends, f"Depends lacks {library}: {depends}")
 
         contents = run("dpkg-deb", "--contents", deb).stdout
-        for path in ("./usr/bin/quorvane", "./usr/bin/quorvane-batch", "./usr/lib/quorvane/TWAIN_32.DLL",
+        for path in ("./usr/bin/quorvane", "./usr/bin/quorvane-batch", "./usr/libexec/quorvane/TWAIN_32.DLL",
                      f"./usr/share/applications/{ID}.desktop", f"./usr/share/metainfo/{ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/quorvane.png",
                      "./usr/share/icons/hicolor/scalable/apps/quorvane.svg",

@@ -56,7 +56,7 @@ SANE_TEST_CONFIG = "/etc/sane.d/test.conf"
 def scanner_ready():
     """SANE's test device, scanimage and our source manager in the batch tool's private folder."""
     return (os.path.exists(SANE_TEST_CONFIG) and shutil.which("scanimage") is not None
-            and os.path.exists(os.path.join(os.path.dirname(BATCH), "..", "lib", "quorvane", "TWAIN_32.DLL")))
+            and os.path.exists(os.path.join(os.path.dirname(BATCH), "..", "libexec", "quorvane", "TWAIN_32.DLL")))
 
 
 def scanimage(env):
