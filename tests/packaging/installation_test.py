@@ -92,7 +92,8 @@ def check_desktop_files(root):
         entry = f.read().splitlines()
     for line in ("Exec=quorvane %f", "MimeType=image/bmp;image/jpeg;"):
         expect(line in entry, "desktop entry lacks " + line)
-    run("appstreamcli", "validate", "--no-net", "--strict", os.path.join(share, "metainfo", ID + ".metainfo.xml"))
+    # The metadata, and that it names an installed desktop entry.
+    run("appstreamcli", "validate-tree", "--no-net", "--strict", os.path.join(root, PREFIX))
 
     icons = os.path.join(share, "icons", "hicolor")
     expect(png_size(os.path.join(icons, "48x48", "apps", "quorvane.png")) == (48, 48), "the PNG icon is not 48 x 48")
