@@ -16,6 +16,7 @@
 #include "filters/resize.h"
 #include "main_form_fixture.h"
 #include "platform/qt/scroll_bar.h"
+#include "support/printed_pages.h"
 
 namespace quorvane::testing {
 namespace {
@@ -95,24 +96,6 @@ TEST_F(SecondaryFormsTest, TheLoupeShowsTheFrameAndTextsAndBlackBeyondTheClientA
     EXPECT_EQ(Loupe().pixel(78, 58), qRgb(0, 0, 0));
 }
 
-// Flat 16 x 16 blocks, which survive the JPEG compression the PDF may apply.
-Bitmap Blocks(int width, int height) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int column = x / 16;
-            const int row = y / 16;
-            bitmap.SetPixel(x, y, RGB(column * 40 % 256, row * 60 % 256, (column + 1) * (row + 1) * 25 % 256));
-        }
-    return bitmap;
-}
-
-QImage RenderPdf(const std::string& pdf, const std::string& prefix) {
-    const std::string command = "pdftoppm -r 96 -singlefile " + pdf + " " + prefix;
-    if (std::system(command.c_str()) != 0) return {};
-    return QImage(QString::fromStdString(prefix + ".ppm"));
-}
-
 TEST_F(SecondaryFormsTest, PrintingPutsEachPixelOnThreeByThreeDotsAtTheTopLeft) {
     if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
     const std::string pdf = (folder / "page.pdf").string();
@@ -124,27 +107,17 @@ TEST_F(SecondaryFormsTest, PrintingPutsEachPixelOnThreeByThreeDotsAtTheTopLeft) 
     EXPECT_TRUE(services.shown.empty()) << services.shown.front();
     EXPECT_TRUE(PrintForm->isHidden());
 
-    const QImage page = RenderPdf(pdf, (folder / "page").string());
+    const QImage page = RenderPdf(pdf, 96);
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(page.width(), page.height());  // landscape
-    int worst = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const QColor dot = page.pixelColor(3 * x + 1, 3 * y + 1);
-            const TColor pixel = ImageBitmap.Pixel(x, y);
-            if (x % 16 == 0 || x % 16 == 15 || y % 16 == 0 || y % 16 == 15) continue;  // JPEG rings at block edges
-            worst = std::max({worst, std::abs(dot.red() - int(pixel & 255)), std::abs(dot.green() - int(pixel >> 8 & 255)),
-                              std::abs(dot.blue() - int(pixel >> 16 & 255))});
-        }
-    EXPECT_LE(worst, 24);
-    // The image covers dots 0..599 and 0..299 exactly: paper right of and below it.
-    EXPECT_NE(page.pixel(599, 299), qRgb(255, 255, 255));
-    EXPECT_EQ(page.pixel(601, 150), qRgb(255, 255, 255));
-    EXPECT_EQ(page.pixel(300, 301), qRgb(255, 255, 255));
+    const PrintedPicture printed = ReadPrintedPicture(page, ImageBitmap);
+    EXPECT_LE(printed.worstChannelError, 4);
+    EXPECT_EQ(printed.strayDots, 0) << "the first at " << printed.firstStray.x() << "," << printed.firstStray.y();
+    EXPECT_TRUE(printed.reachesItsCorners);
 
     PrintForm->PortraitRadioButton->setChecked(true);
     PrintForm->Button1Click(PrintForm->Button1);
-    const QImage portrait = RenderPdf(pdf, (folder / "portrait").string());
+    const QImage portrait = RenderPdf(pdf, 96);
     EXPECT_LT(portrait.width(), portrait.height());
     qunsetenv("QUORVANE_PRINT_TO_PDF");
 }
