@@ -1,6 +1,7 @@
 #include "private_cups.h"
 
 #include <cups/cups.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
-#include <grp.h>
 #include <sstream>
 
 namespace quorvane::testing {
@@ -26,9 +26,12 @@ const fs::path CupsPrograms = "/usr/lib/cups";
 const fs::path MachineBackend = CupsPrograms / "backend/cups-pdf";
 const fs::path CupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 const char* const Queue = "pdf";
-// Only bounds a failure: a job on two busy cores takes seconds.
-constexpr int JobDeadlineMs = 20000;
+// These only bound a failure: on two busy cores the daemon starts in a moment
+// and a job takes seconds.
 constexpr int StartDeadlineMs = 60'000;
+constexpr int JobDeadlineMs = 120'000;
+constexpr fs::perms OthersMayRead = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
 
 // The program's path: on PATH, or in the administrator's folders, which a
 // user's PATH may lack.
@@ -43,7 +46,11 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+// Writes the lines, each ended with a line break.
+void WriteLines(const fs::path& path, std::initializer_list<std::string> lines) {
+    std::ofstream file(path);
+    for (const std::string& line : lines) file << line << '\n';
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path);
@@ -84,51 +91,44 @@ PrivateCups::PrivateCups() {
         return;
     }
     folder_ = pattern;
-    // Filters run as the daemon's own user when root starts it: they must reach the queue's PPD.
-    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-    const fs::path socketPath = folder_ / "cups.sock";
-    if (socketPath.string().size() >= sizeof(sockaddr_un::sun_path)) {
-        failure_ = "the private socket's path is too long: " + socketPath.string();
+    const auto inside = [this](const char* name) { return (folder_ / name).string(); };
+    // When root starts the daemon its filters run as the user lp: they must reach the queue's PPD in here.
+    fs::permissions(folder_, OthersMayRead);
+    const std::string socketPath = inside("cups.sock");
+    if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
+        failure_ = "the private socket's path is too long: " + socketPath;
         return;
     }
-    for (const char* sub : {"etc", "spool", "log", "bin/backend", "cups-pdf/out", "cups-pdf/tmp", "client", "home", "pages"})
-        fs::create_directories(folder_ / sub);
+    for (const char* name : {"etc", "spool", "log", "bin/backend", "cups-pdf/out", "cups-pdf/tmp", "client", "home", "pages"})
+        fs::create_directories(folder_ / name);
     fs::create_directory_symlink(CupsPrograms / "filter", folder_ / "bin/filter");
     fs::create_directory_symlink(CupsPrograms / "daemon", folder_ / "bin/daemon");
     // The real cups-pdf needs root; CUPS runs a backend as root when only its owner may use it.
     const fs::path backend = folder_ / "bin/backend/cups-pdf";
     fs::copy_file(CUPS_PDF_BACKEND, backend);
-    fs::permissions(backend, RealBackend() ? fs::perms::owner_all
-                                           : fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                                 fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(backend, RealBackend() ? fs::perms::owner_all : OthersMayRead);
 
-    const fs::path cupsPdf = folder_ / "cups-pdf";
-    WriteFile(cupsPdf / "cups-pdf.conf", "Out " + (cupsPdf / "out").string() + "\nAnonDirName " + (cupsPdf / "out").string() +
-                                             "\nSpool " + (cupsPdf / "spool").string() + "\nLog " + cupsPdf.string() +
-                                             "\nGSTmp " + (cupsPdf / "tmp").string() + "\nGrp " + GroupName() + "\nLogType 3\n");
-    WriteFile(folder_ / "etc/cupsd.conf",
-              "Listen " + socketPath.string() +
-                  "\nLogLevel warn\nErrorPolicy abort-job\nBrowsing No\nWebInterface No\n"
-                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
-                  "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-                  "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    WriteFile(folder_ / "etc/cups-files.conf",
-              "ServerRoot " + (folder_ / "etc").string() + "\nRequestRoot " + (folder_ / "spool").string() +
-                  "\nCacheDir " + (folder_ / "cache").string() + "\nStateDir " + (folder_ / "state").string() +
-                  "\nErrorLog " + (folder_ / "log/error_log").string() + "\nAccessLog " +
-                  (folder_ / "log/access_log").string() + "\nPageLog " + (folder_ / "log/page_log").string() +
-                  "\nServerBin " + (folder_ / "bin").string() + "\nDataDir /usr/share/cups\nFileDevice No\n" +
-                  "SetEnv CUPS_PDF_PRIVATE_CONFIG " + (cupsPdf / "cups-pdf.conf").string() +
-                  "\nSetEnv CUPS_PDF_CONFIG_MODULE " CUPS_PDF_CONFIG_MODULE "\n");
+    WriteLines(folder_ / "cups-pdf/cups-pdf.conf",
+               {"Out " + inside("cups-pdf/out"), "AnonDirName " + inside("cups-pdf/out"), "Spool " + inside("cups-pdf/spool"),
+                "Log " + inside("cups-pdf"), "GSTmp " + inside("cups-pdf/tmp"), "Grp " + GroupName(), "LogType 3"});
+    WriteLines(folder_ / "etc/cupsd.conf",
+               {"Listen " + socketPath, "LogLevel warn", "ErrorPolicy abort-job", "Browsing No", "WebInterface No",
+                "<Location />", "  Order allow,deny", "  Allow all", "</Location>", "<Policy default>",
+                "  JobPrivateAccess all", "  JobPrivateValues none", "  SubscriptionPrivateAccess all",
+                "  SubscriptionPrivateValues none", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>"});
+    WriteLines(folder_ / "etc/cups-files.conf",
+               {"ServerRoot " + inside("etc"), "RequestRoot " + inside("spool"), "CacheDir " + inside("cache"),
+                "StateDir " + inside("state"), "ErrorLog " + inside("log/error_log"), "AccessLog " + inside("log/access_log"),
+                "PageLog " + inside("log/page_log"), "ServerBin " + inside("bin"), "DataDir /usr/share/cups", "FileDevice No",
+                "SetEnv CUPS_PDF_PRIVATE_CONFIG " + inside("cups-pdf/cups-pdf.conf"),
+                std::string("SetEnv CUPS_PDF_CONFIG_MODULE ") + CUPS_PDF_CONFIG_MODULE});
     StartDaemon();
     if (!failure_.empty()) return;
 
     // The client side: this daemon alone, no user or machine defaults that could name another queue.
     ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
-    ::setenv("CUPS_SERVERROOT", (folder_ / "client").c_str(), 1);
-    ::setenv("HOME", (folder_ / "home").c_str(), 1);
+    ::setenv("CUPS_SERVERROOT", inside("client").c_str(), 1);
+    ::setenv("HOME", inside("home").c_str(), 1);
     for (const char* name : {"LPDEST", "PRINTER", "QUORVANE_PRINT_TO_PDF"}) ::unsetenv(name);
 }
 
@@ -180,8 +180,10 @@ bool PrivateCups::Command(const std::string& program, const std::vector<std::str
 }
 
 void PrivateCups::AddQueue(bool asDefault) {
-    if (Command("lpadmin", {"-p", Queue, "-E", "-v", "cups-pdf:/", "-P", CupsPdfPpd.string()}) && asDefault)
-        Command("lpadmin", {"-d", Queue});
+    // With the renderer Debian's package gives the PDF queue it makes.
+    const bool added = Command("lpadmin", {"-p", Queue, "-E", "-v", "cups-pdf:/", "-P", CupsPdfPpd.string(), "-o",
+                                           "pdftops-renderer-default=pdftocairo"});
+    if (added && asDefault) Command("lpadmin", {"-d", Queue});
 }
 
 void PrivateCups::RejectJobs() { Command("cupsreject", {Queue}); }
