@@ -2,7 +2,10 @@
 // including the work copy's allocation: the pass as the editor runs it, and
 // the straightforward pass that substitutes and parses the three texts for
 // every pixel. The straightforward pass runs on a 600 x 400 crop of the photo
-// (a hundredth of its pixels); multiply its time by 100 to compare.
+// (a hundredth of its pixels); multiply its time by 100 to compare. A long
+// expression (2,000 terms, 22 KB) on a 2 x 2 selection compares the pass with
+// the straightforward one on the same four pixels: the pass must cost no more
+// than a small factor over them.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -92,7 +95,31 @@ void TextualPassOnCrop(benchmark::State& state, const Filter& filter) {
         benchmark::Counter(double(CropWidth) * CropHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// 2,000 terms of SIN(R1*G1), on a 2 x 2 selection of the photo.
+void LongExpressionOnFourPixels(benchmark::State& state, bool straightforward) {
+    std::string red = "SIN(R1*G1)";
+    for (int term = 1; term < 2000; ++term) red += "+SIN(R1*G1)";
+    const Filter filter{"long", red.c_str(), "G1", "B1"};
+    TMathParser parser;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadImage(CropWidth, CropHeight);
+        Selection = TRect{10, 10, 11, 11};
+        state.ResumeTiming();
+        if (straightforward)
+            StraightforwardPass(parser, filter);
+        else
+            CustomFilter(parser, filter.red, filter.green, filter.blue);
+    }
+}
+
 const bool registered = [] {
+    benchmark::RegisterBenchmark("CustomFilter/2000_terms_on_2x2", LongExpressionOnFourPixels, false)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("StraightforwardOnSame/2000_terms_on_2x2", LongExpressionOnFourPixels, true)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     for (const Filter& filter : Filters()) {
         benchmark::RegisterBenchmark((std::string("CustomFilter/") + filter.name).c_str(), FastPass, filter)
             ->Unit(benchmark::kMillisecond)

@@ -22,7 +22,7 @@ constexpr int MaximumTableVariables = 2;
 ChannelProgram::ChannelProgram(std::string expression, std::int64_t pixelCount, TMathParser& parser)
     : expression_(std::move(expression)) {
     const VariableTemplate analysis = AnalyseVariables(expression_);
-    compiled_ = CompiledExpression::Compile(expression_, analysis);
+    compiled_ = CompiledExpression::Compile(expression_, analysis, pixelCount);
     std::vector<int> bytes;
     for (Variable variable : {Variable::Red, Variable::Green, Variable::Blue})
         if (analysis.uses[static_cast<int>(variable)]) bytes.push_back(PixelByte(variable));

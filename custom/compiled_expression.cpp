@@ -42,14 +42,13 @@ int OperandDepth(const std::vector<Instruction>& program) {
 // Turns a plain postfix program into tables and fused operands.
 class ProgramOptimiser {
 public:
-    explicit ProgramOptimiser(std::vector<Instruction> program) : program_(std::move(program)) {
+    ProgramOptimiser(std::vector<Instruction> program, std::int64_t runs)
+        : program_(std::move(program)), runs_(runs) {
         for (std::size_t end = 0; end < program_.size(); ++end) parts_.push_back(PartEndingAt(end));
     }
 
     CompiledExpression Optimised() && {
-        std::vector<Instruction> folded;
-        Fold(program_.size() - 1, folded);
-        CompiledExpression compiled(Fused(folded), {});
+        CompiledExpression compiled(Fused(Folded()), {});
         compiled.tables_ = std::move(tables_);
         for (CompiledExpression::Table& table : compiled.tables_) Fill(compiled, table);
         return compiled;
@@ -78,35 +77,63 @@ private:
         return part;
     }
 
-    // A table over at most 65536 entries that saves work for every pixel.
-    static bool Tabulates(const Instruction& root, const Part& part) {
+    // A table saves work when its part is computed for more pixels than the
+    // table has entries (at most 65536); filling it then costs no more than
+    // computing the part for every pixel would.
+    bool Tabulates(const Instruction& root, const Part& part) const {
+        constexpr std::size_t MaximumTables = 256;
         const int variables = std::popcount(part.variables);
-        return root.operation != Operation::Push && (variables <= 1 || (variables == 2 && part.costly));
+        const bool worthIt = variables <= 1 || (variables == 2 && part.costly);
+        return root.operation != Operation::Push && worthIt && tables_.size() < MaximumTables &&
+               std::int64_t{1} << (8 * variables) <= runs_;
     }
 
-    // Appends the instructions for the part ending at `end`: its table when
-    // it is worth one, else its operands' instructions and its own.
-    void Fold(std::size_t end, std::vector<Instruction>& out) {
-        const Part& part = parts_[end];
-        const Instruction& root = program_[end];
-        if (Tabulates(root, part) && tables_.size() < 256) {
-            CompiledExpression::Table table;
-            for (Variable variable : {Variable::Red, Variable::Green, Variable::Blue})
-                if (part.variables & (1u << static_cast<int>(variable))) table.variables.push_back(variable);
-            table.program.assign(program_.begin() + static_cast<std::ptrdiff_t>(part.start),
-                                 program_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-            Instruction look;
-            look.source = Source::Table;
-            look.table = static_cast<std::uint8_t>(tables_.size());
-            tables_.push_back(std::move(table));
-            out.push_back(look);
-            return;
+    // The instructions for the whole program: for each part its table when it
+    // is worth one, else its operands' instructions and its own. A sum of
+    // thousands of terms nests as deep as it is long, so the walk keeps its
+    // own stack of the parts still to visit.
+    std::vector<Instruction> Folded() {
+        struct Visit {
+            std::size_t end;
+            bool operandsDone;
+        };
+        std::vector<Instruction> folded;
+        std::vector<Visit> pending{{program_.size() - 1, false}};
+        while (!pending.empty()) {
+            const Visit visit = pending.back();
+            pending.pop_back();
+            const Instruction& root = program_[visit.end];
+            const Part& part = parts_[visit.end];
+            if (visit.operandsDone || root.operation == Operation::Push) {
+                folded.push_back(root);
+            } else if (Tabulates(root, part)) {
+                folded.push_back(Tabulated(visit.end, part));
+            } else {
+                // The left operand's instructions come first, then the right one's, then the root.
+                pending.push_back({visit.end, true});
+                pending.push_back({visit.end - 1, false});
+                if (IsBinary(root.operation)) pending.push_back({parts_[visit.end - 1].start - 1, false});
+            }
         }
-        if (root.operation != Operation::Push) {
-            if (IsBinary(root.operation)) Fold(parts_[end - 1].start - 1, out);
-            Fold(end - 1, out);
-        }
-        out.push_back(root);
+        return folded;
+    }
+
+    // The instruction that looks up the part ending at `end` in its table: a
+    // new table, or the one of an equal part met before.
+    Instruction Tabulated(std::size_t end, const Part& part) {
+        CompiledExpression::Table table;
+        for (Variable variable : {Variable::Red, Variable::Green, Variable::Blue})
+            if (part.variables & (1u << static_cast<int>(variable))) table.variables.push_back(variable);
+        table.program.assign(program_.begin() + static_cast<std::ptrdiff_t>(part.start),
+                             program_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+        Instruction look;
+        look.source = Source::Table;
+        const auto equal = std::ranges::find_if(tables_, [&table](const CompiledExpression::Table& known) {
+            return known.program == table.program;
+        });
+        look.table = static_cast<std::uint8_t>(equal - tables_.begin());
+        if (equal == tables_.end()) tables_.push_back(std::move(table));
+        return look;
     }
 
     // A Push followed by a binary operation becomes that operation's right operand.
@@ -146,16 +173,17 @@ private:
     }
 
     std::vector<Instruction> program_;
+    std::int64_t runs_;
     std::vector<Part> parts_;
     std::vector<CompiledExpression::Table> tables_;
 };
 
 std::optional<CompiledExpression> CompiledExpression::Compile(std::string_view expression,
-                                                              const VariableTemplate& analysis) {
+                                                              const VariableTemplate& analysis, std::int64_t runs) {
     if (!analysis.clean) return std::nullopt;
     std::optional<std::vector<Instruction>> program = ParsePostfix(analysis.symbols);
     if (!program || OperandDepth(*program) > MaximumOperands || !ParserAccepts(expression)) return std::nullopt;
-    return ProgramOptimiser(std::move(*program)).Optimised();
+    return ProgramOptimiser(std::move(*program), runs).Optimised();
 }
 
 long double CompiledExpression::Look(const Table& table, const std::array<std::uint8_t, VariableCount>& values,
@@ -204,6 +232,12 @@ long double CompiledExpression::Run(const std::vector<Instruction>& program,
         }
     }
     return operands[0];
+}
+
+std::size_t CompiledExpression::TableEntries() const {
+    std::size_t entries = 0;
+    for (const Table& table : tables_) entries += table.values.size();
+    return entries;
 }
 
 std::uint8_t CompiledExpression::Evaluate(const std::array<std::uint8_t, VariableCount>& values) const {

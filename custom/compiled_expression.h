@@ -14,7 +14,8 @@
 // That freedom makes two shortcuts exact. A part of the expression that
 // depends on one variable, or none, or on two and calls a function or a
 // power, is computed once for every value of its variables into a table, with
-// its faults and overflows; and an operand pushed only to be taken by the next
+// its faults and overflows, when the program runs for more pixels than the
+// table has entries; and an operand pushed only to be taken by the next
 // operation is read by the operation itself.
 //
 // Only expressions that parse completely are compiled; one with a syntax
@@ -34,13 +35,17 @@ namespace quorvane {
 
 class CompiledExpression {
 public:
-    // The program for `expression`, or nothing when it is not clean or does
-    // not parse completely.
-    static std::optional<CompiledExpression> Compile(std::string_view expression, const VariableTemplate& analysis);
+    // The program for `expression`, to be run for `runs` pixels, or nothing
+    // when the expression is not clean or does not parse completely.
+    static std::optional<CompiledExpression> Compile(std::string_view expression, const VariableTemplate& analysis,
+                                                     std::int64_t runs);
 
     // The channel byte for a pixel's red, green and blue: ChannelByte of the
     // result, 0 after a fault. Throws the overflow error as the parser would.
     std::uint8_t Evaluate(const std::array<std::uint8_t, VariableCount>& values) const;
+
+    // The entries of all its tables: what compiling cost beyond the parse.
+    std::size_t TableEntries() const;
 
     // The parse stack holds at most 15 entries, so no program needs more
     // operands at a time.

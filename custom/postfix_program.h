@@ -28,6 +28,8 @@ struct Instruction {
     expression::MathFunction function = expression::MathFunction::Abs;  // Operation::Function
     std::uint8_t table = 0;                                             // Source::Table
     long double constant = 0;                                           // Source::Constant
+
+    bool operator==(const Instruction&) const = default;
 };
 
 inline bool IsBinary(Operation operation) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "custom/channel_program.h"
+#include "custom/compiled_expression.h"
 #include "custom/custom_reference.h"
 #include "custom/expression_generator.h"
 #include "custom/textual_evaluation.h"
@@ -182,6 +183,32 @@ TEST_F(CustomFilterTest, SelectionOnlyAndPassStateOfAFullPass) {
     EXPECT_EQ(PixelY, 13);
 }
 
+// The channel program of `expression` for a pass over `passPixels` pixels
+// gives the reference's byte or error at each of the pixels (red, green, blue).
+void ExpectProgramAsReference(const std::string& expression, std::int64_t passPixels,
+                              const std::vector<std::array<std::uint8_t, 3>>& pixels, TMathParser& parser) {
+    const ChannelProgram program(expression, passPixels, parser);
+    const std::string label = expression.size() > 60 ? expression.substr(0, 60) + "... (" +
+                                                           std::to_string(expression.size()) + " characters)"
+                                                     : expression;
+    for (const auto& [red, green, blue] : pixels) {
+        const testing::ReferenceChannel expected = ReferenceChannelValue(expression, red, green, blue);
+        const std::uint8_t pixel[3] = {blue, green, red};
+        ChannelProgram::Scratch scratch{parser, {}};
+        std::uint8_t result = 0;
+        std::optional<std::string> error;
+        try {
+            program.EvaluateRow(pixel, 1, &result, scratch);
+        } catch (const Error& raised) {
+            error = raised.what();
+        }
+        const std::string where = "'" + label + "' at " + std::to_string(red) + ", " + std::to_string(green) + ", " +
+                                  std::to_string(blue) + " in a pass over " + std::to_string(passPixels) + " pixels";
+        ASSERT_EQ(error, expected.error) << where;
+        ASSERT_EQ(int{result}, int{expected.value}) << where;
+    }
+}
+
 // The roads a channel can take, each against the reference, pixel by pixel,
 // on generated expressions: with tables (a pass over many pixels) and without
 // (a pass over few).
@@ -202,26 +229,49 @@ TEST(ChannelProgram, EveryRoadGivesTheTextualResult) {
         // every fourth round, since each fill costs 65536 evaluations), none.
         for (const std::int64_t passPixels : {std::int64_t{256}, std::int64_t{1} << 30, std::int64_t{1}}) {
             if (round % 4 != 0 && passPixels > 256) continue;
-            const ChannelProgram program(expression, passPixels, parser);
-            for (const auto& [red, green, blue] : pixels) {
-                const testing::ReferenceChannel expected = ReferenceChannelValue(expression, red, green, blue);
-                const std::uint8_t pixel[3] = {blue, green, red};
-                ChannelProgram::Scratch scratch{parser, {}};
-                std::uint8_t result = 0;
-                std::optional<std::string> error;
-                try {
-                    program.EvaluateRow(pixel, 1, &result, scratch);
-                } catch (const Error& raised) {
-                    error = raised.what();
-                }
-                ASSERT_EQ(error, expected.error) << "'" << expression << "' at " << int{red} << ", " << int{green}
-                                                 << ", " << int{blue} << " in a pass over " << passPixels << " pixels";
-                ASSERT_EQ(int{result}, int{expected.value})
-                    << "'" << expression << "' at " << int{red} << ", " << int{green} << ", " << int{blue}
-                    << " in a pass over " << passPixels << " pixels";
-            }
+            ExpectProgramAsReference(expression, passPixels, pixels, parser);
+            if (HasFatalFailure()) return;
         }
     }
+}
+
+std::string Repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
+// However long a chain of operations, every road computes it without
+// nesting as deep as the chain is long.
+TEST(ChannelProgram, LongExpressionsGiveTheTextualResult) {
+    const std::vector<std::array<std::uint8_t, 3>> pixels = {{0, 0, 0}, {1, 2, 3}, {255, 128, 7}, {9, 0, 255}};
+    const std::string expressions[] = {
+        "R1+G1" + Repeated("+1", 34000) + "+B1",
+        "R1" + Repeated("*1.0001", 20000) + "-G1/B1",
+        "B1+SQRT(R1*G1)" + Repeated("+SIN(R1-G1)/2", 3000),
+        "(R1" + Repeated("-G1", 10000) + ")/(B1+1)" + Repeated("+(R1-B1)*0", 5000),
+    };
+    TMathParser parser;
+    for (const std::string& expression : expressions) {
+        for (const std::int64_t passPixels : {std::int64_t{1}, std::int64_t{256}, std::int64_t{1} << 16}) {
+            ExpectProgramAsReference(expression, passPixels, pixels, parser);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Tables pay for themselves only over many pixels: a pass over few computes
+// the expression for its own pixels and builds no table larger than them.
+TEST(CompiledExpression, TablesNoLargerThanThePass) {
+    const std::string expression = "SIN(R1*G1)" + Repeated("+SIN(R1*G1)", 1999);
+    const VariableTemplate analysis = AnalyseVariables(expression);
+    for (const std::int64_t passPixels : {std::int64_t{1}, std::int64_t{4}, std::int64_t{300}}) {
+        const std::optional<CompiledExpression> compiled = CompiledExpression::Compile(expression, analysis, passPixels);
+        ASSERT_TRUE(compiled.has_value());
+        EXPECT_LE(compiled->TableEntries(), static_cast<std::size_t>(passPixels)) << passPixels << " pixels";
+    }
+    EXPECT_GT(CompiledExpression::Compile("SQRT(R1*G1)+B1", AnalyseVariables("SQRT(R1*G1)+B1"), 1 << 20)->TableEntries(),
+              0u);
 }
 
 TEST_F(CustomFilterTest, WholePassesAsReference) {
