@@ -20,9 +20,11 @@ failures=0
 # compare NAME ALLOWED OURS_OUTPUT "OURS..." REFERENCE_OUTPUT "REFERENCE..."
 # Runs the pair interleaved (the order alternating) `runs` times after one
 # warm-up and prints the medians and their ratio with PASS or FAIL against
-# the allowed ratio.
+# the allowed ratio. quorvane-batch flushes the file it saves to disk before
+# it ends, so the reference's output is flushed too (sync FILE).
 compare() {
-  local name=$1 allowed=$2 oursOutput=$3 ours=$4 referenceOutput=$5 reference=$6
+  local name=$1 allowed=$2 oursOutput=$3 ours=$4 referenceOutput=$5
+  local reference="$6 && sync '$referenceOutput'"
   local oursTimes=() referenceTimes=()
   seconds "$oursOutput" bash -c "$ours" >/dev/null
   seconds "$referenceOutput" bash -c "$reference" >/dev/null

@@ -27,7 +27,7 @@ FilterExpressions ParseFilterFile(std::string_view content) {
 }
 
 FilterExpressions ReadFilterFile(const std::string& path) {
-    const MappedFile file(path);
+    const FileContents file(path);
     return ParseFilterFile({reinterpret_cast<const char*>(file.Data()), file.Size()});
 }
 

@@ -418,7 +418,7 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
 }
 
 Bitmap ReadBmpFile(const std::string& path) {
-    const MappedFile file(path);
+    const FileContents file(path);
     try {
         return DecodeBmp(file.Data(), file.Size());
     } catch (const Error& error) {

@@ -1,16 +1,15 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "platform/error.h"
 
@@ -20,75 +19,168 @@ std::string SystemErrorText(int error) { return std::strerror(error); }
 
 namespace {
 
-[[noreturn]] void ThrowOpen(const std::string& path, int error) {
-    throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path, const std::string& reason) {
+    throw Error(std::string(what) + " \"" + path + "\". " + reason);
+}
+
+[[noreturn]] void ThrowFileError(const char* what, const std::string& path, int error) {
+    ThrowFileError(what, path, SystemErrorText(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The folder part of a path, with its final "/"; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The path with every symbolic link of its last part followed; a link to a
+// file that does not exist yet gives that file's path.
+std::string FollowLinks(const std::string& path) {
+    constexpr int MaximumLinks = 40;  // as the kernel allows in one path
+    std::string current = path;
+    for (int hop = 0; hop < MaximumLinks; ++hop) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) == target.size()) return current;
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        current = next.front() == '/' ? next : FolderOf(current) + next;
+    }
+    ThrowFileError("Cannot write file", path, ELOOP);
+}
+
+// A new empty file beside `target`, and its descriptor; -1 with errno set
+// when the folder takes none.
+int CreateTemporary(const std::string& target, std::string& temporaryPath) {
+    std::string pattern = FolderOf(target) + ".quorvane-XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) temporaryPath = pattern;
+    return fd;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// False with errno set when the write fails.
+bool WriteAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t written = pwrite(fd, bytes, size, offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes += written;
+        offset += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Gives the new file `fd` the owner, group and mode of the existing one;
+// false when the system does not let this user do so.
+bool TakesOver(int fd, const struct stat& existing) {
+    struct stat made {};
+    if (fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+        fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        return false;
+    // The system may drop a set-group-ID bit quietly: look at what was kept.
+    return fchmod(fd, existing.st_mode & 07777) == 0 && fstat(fd, &made) == 0 &&
+           (made.st_mode & 07777) == (existing.st_mode & 07777);
+}
+
+// Flushes the folder that holds `path`, so that a rename in it survives a
+// power loss. The rename is done by then; a folder that cannot be flushed
+// changes nothing about that.
+void FlushFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const Descriptor fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0) fsync(fd.Get());
 }
 
 }  // namespace
 
-MappedFile::MappedFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowOpen(path, errno);
+FileContents::FileContents(const std::string& path) {
+    const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) ThrowFileError("Cannot open file", path, errno);
     struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        const int error = errno;
-        close(fd);
-        ThrowOpen(path, error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        close(fd);
-        ThrowOpen(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    }
+    if (fstat(fd.Get(), &info) != 0) ThrowFileError("Cannot open file", path, errno);
+    if (!S_ISREG(info.st_mode)) ThrowFileError("Cannot open file", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     size_ = static_cast<std::size_t>(info.st_size);
-    if (size_ > 0) {
-        void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED) {
-            const int error = errno;
-            close(fd);
-            ThrowOpen(path, error);
-        }
-        data_ = static_cast<const std::uint8_t*>(map);
-        mapped_ = true;
+    bytes_ = PixelStorage(size_);
+    std::size_t done = 0;
+    while (done < size_) {
+        const ssize_t got = read(fd.Get(), bytes_.Data() + done, size_ - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ThrowFileError("Cannot read file", path, errno);
+        if (got == 0) ThrowFileError("Cannot read file", path, "It became shorter while it was read.");
+        done += static_cast<std::size_t>(got);
     }
-    close(fd);
 }
 
-MappedFile::~MappedFile() {
-    if (mapped_) munmap(const_cast<std::uint8_t*>(data_), size_);
-}
-
-ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    tempPath_ = folder + "." + name + ".XXXXXX";
-    std::vector<char> pattern(tempPath_.begin(), tempPath_.end());
-    pattern.push_back('\0');
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) throw Error("Cannot create file \"" + path + "\". " + SystemErrorText(errno));
-    tempPath_ = pattern.data();
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
     struct stat existing {};
-    const mode_t mode = stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    fchmod(fd_, mode);
+    if (stat(target_.c_str(), &existing) != 0) {
+        if (errno != ENOENT) ThrowFileError("Cannot create file", path_, errno);
+        fd_ = CreateTemporary(target_, temporaryPath_);
+        if (fd_ < 0) ThrowFileError("Cannot create file", path_, errno);
+        fchmod(fd_, NewFileMode());
+        return;
+    }
+    if (!S_ISREG(existing.st_mode)) ThrowFileError("Cannot write file", path_, "It is not a regular file.");
+    // Opening it for writing asks the system whether this user may change it,
+    // and truncates nothing.
+    fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) ThrowFileError("Cannot write file", path_, errno);
+    if (existing.st_nlink > 1) return;
+    const int target = fd_;
+    fd_ = CreateTemporary(target_, temporaryPath_);
+    if (fd_ >= 0 && TakesOver(fd_, existing)) {
+        close(target);
+        return;
+    }
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+    fd_ = target;
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(tempPath_.c_str());
-    }
+    if (fd_ < 0) return;
+    close(fd_);
+    if (!InPlace()) unlink(temporaryPath_.c_str());
 }
 
-void ReplacingFile::Fail() const {
-    throw Error("Cannot write file \"" + path_ + "\". " + SystemErrorText(errno));
-}
+void ReplacingFile::Fail() const { ThrowFileError("Cannot write file", path_, errno); }
 
 void ReplacingFile::Write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (InPlace()) {
+        content_.insert(content_.end(), bytes, bytes + size);
+        return;
+    }
     while (size > 0) {
         const ssize_t written = write(fd_, bytes, size);
         if (written < 0 && errno == EINTR) continue;
@@ -103,13 +195,18 @@ void ReplacingFile::Write(const void* data, std::size_t size) {
 
 void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
                                  std::size_t count) {
+    if (InPlace()) {
+        content_.reserve(content_.size() + size * count);
+        for (std::size_t i = 0; i < count; ++i) Write(first + static_cast<std::ptrdiff_t>(i) * step, size);
+        return;
+    }
     constexpr std::size_t Batch = IOV_MAX < 1024 ? IOV_MAX : 1024;
     std::vector<iovec> pieces;
     pieces.reserve(Batch);
     std::size_t done = 0;
     while (done < count) {
         pieces.clear();
-        const std::size_t batch = count - done < Batch ? count - done : Batch;
+        const std::size_t batch = std::min(count - done, Batch);
         for (std::size_t i = 0; i < batch; ++i)
             pieces.push_back({const_cast<std::uint8_t*>(first + static_cast<std::ptrdiff_t>(done + i) * step), size});
         std::size_t index = 0;
@@ -132,19 +229,41 @@ void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step,
 }
 
 void ReplacingFile::Commit() {
-    if (close(fd_) != 0) {
-        fd_ = -1;
-        const int error = errno;
-        unlink(tempPath_.c_str());
-        errno = error;
+    if (InPlace())
+        CommitInPlace();
+    else
+        CommitByRename();
+}
+
+// The space is reserved first, so a full disk refuses the save before the
+// old content is touched.
+void ReplacingFile::CommitInPlace() {
+    const auto size = static_cast<off_t>(content_.size());
+    if (size > 0 && fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
         Fail();
-    }
+    if (!WriteAllAt(fd_, content_.data(), content_.size(), 0) || ftruncate(fd_, size) != 0 || fsync(fd_) != 0) Fail();
+    const int fd = fd_;
     fd_ = -1;
-    if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        const int error = errno;
-        unlink(tempPath_.c_str());
-        throw Error("Cannot create file \"" + path_ + "\". " + SystemErrorText(error));
+    if (close(fd) != 0) Fail();
+}
+
+void ReplacingFile::CommitByRename() {
+    const int fd = fd_;
+    fd_ = -1;
+    const bool flushed = fsync(fd) == 0;
+    const int flushError = errno;
+    if (close(fd) != 0 || !flushed) {
+        const int error = flushed ? errno : flushError;
+        unlink(temporaryPath_.c_str());
+        ThrowFileError("Cannot write file", path_, error);
     }
+    if (rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporaryPath_.c_str());
+        ThrowFileError("Cannot create file", path_, error);
+    }
+    FlushFolderOf(target_);
 }
 
 }  // namespace quorvane

@@ -1,35 +1,49 @@
-// Whole-file reading and crash-safe replacement of files.
+// Whole-file reading, and saving that never destroys or alters the file it
+// replaces beyond its content.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/pixel_storage.h"
 
 namespace quorvane {
 
-// A file's bytes, mapped read-only for as long as the object lives.
-// Throws Error "Cannot open file "PATH". REASON" when it cannot be read.
-class MappedFile {
+// A file's bytes, read whole into memory with read(): a file that shrinks or
+// fails while it is read is an Error like any other, never a signal. Throws
+// Error "Cannot open file "PATH". REASON" when it cannot be opened and
+// "Cannot read file "PATH". REASON" when reading it fails.
+class FileContents {
 public:
-    explicit MappedFile(const std::string& path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    explicit FileContents(const std::string& path);
 
-    const std::uint8_t* Data() const { return data_; }
+    const std::uint8_t* Data() const { return bytes_.Data(); }
     std::size_t Size() const { return size_; }
 
 private:
-    const std::uint8_t* data_ = nullptr;
+    PixelStorage bytes_;  // large files land in huge pages
     std::size_t size_ = 0;
-    bool mapped_ = false;
 };
 
-// Writes a new file beside `path` and moves it over `path` only on Commit(),
-// so a failed write never destroys the file it was meant to replace.
-// A replaced file keeps its permission bits. Without Commit() the temporary
-// file is removed. Throws Error "Cannot create file "PATH". REASON" and
-// "Cannot write file "PATH". REASON".
+// Writes a file's new content and puts it in place only on Commit(), so a
+// failed save leaves the old file as it was; without Commit() nothing changes.
+//
+// A symbolic link is followed: its target receives the content. An existing
+// file the user may not write is refused at once ("Cannot write file"). The
+// saved file keeps its owner, group, mode and hard links:
+// * when a new file beside it can be given all of them and the file has no
+//   other name, the content goes to a temporary file in the same folder that
+//   is flushed to disk and renamed over it, and the folder is flushed after;
+// * otherwise (hard links, someone else's file, a folder the user may not
+//   write) the whole content is kept in memory and written over the file in
+//   place on Commit(), after its space is reserved, so only a disk error can
+//   interrupt the write.
+// A new file is created through a temporary file as well, with the mode the
+// umask allows. Temporary names are short, so they fit beside any legal name.
+// Throws Error "Cannot create file "PATH". REASON" and "Cannot write file
+// "PATH". REASON".
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path);
@@ -47,9 +61,15 @@ public:
     [[noreturn]] void Fail() const;
 
 private:
-    std::string path_;
-    std::string tempPath_;
-    int fd_ = -1;
+    bool InPlace() const { return temporaryPath_.empty(); }
+    void CommitInPlace();
+    void CommitByRename();
+
+    std::string path_;           // as given, for messages
+    std::string target_;         // with symbolic links followed
+    std::string temporaryPath_;  // empty when the file is written in place
+    int fd_ = -1;                // the temporary file, or the target written in place
+    std::vector<std::uint8_t> content_;  // what goes in place
 };
 
 // The text of errno for messages.

@@ -274,7 +274,7 @@ Bitmap DecodeJpeg(const std::uint8_t* data, std::size_t size) {
 }
 
 Bitmap ReadJpegFile(const std::string& path) {
-    const MappedFile file(path);
+    const FileContents file(path);
     try {
         return DecodeJpeg(file.Data(), file.Size());
     } catch (const Error& error) {

@@ -90,7 +90,7 @@ BlockHandle DIB_ReadFile(const std::string& name) {
     const std::optional<std::string> path = name.empty() ? AskName(false) : name;
     if (!path) return nullptr;
     try {
-        const MappedFile file(*path);
+        const FileContents file(*path);
         if (file.Size() < FileHeaderSize || std::memcmp(file.Data(), "BM", 2) != 0) return nullptr;
         const std::uint32_t fileSize = ReadLittle32(file.Data() + 2);
         if (fileSize < FileHeaderSize || fileSize > file.Size()) return nullptr;
