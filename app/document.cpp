@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bmp.h"
+#include "platform/error.h"
 #include "platform/jpeg.h"
 #include "platform/services.h"
 
@@ -118,6 +119,16 @@ bool OpenFile(const std::string& path) {
     ReDraw();
     EnableImageMenus(true);
     return true;
+}
+
+bool OpenNamedFile(const std::string& path) {
+    std::string previous = std::exchange(CurrentFileName, path);
+    try {
+        return OpenFile(CurrentFileName);
+    } catch (const Error&) {
+        CurrentFileName = std::move(previous);
+        throw;
+    }
 }
 
 bool SaveImageFile(const std::string& path) {

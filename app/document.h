@@ -83,6 +83,12 @@ void WriteWorkToSelection();
 // picture is decoded first and replaces the document only when it is whole.
 // Does not change CurrentFileName. True when the file became the document.
 bool OpenFile(const std::string& path);
+// Opens the file as the open dialog and the command line do: CurrentFileName
+// takes the path before the file is read and keeps it when the file is
+// refused as of another kind, but goes back to what it was when reading
+// fails with an error (which is passed on), so Save cannot overwrite the file
+// that failed.
+bool OpenNamedFile(const std::string& path);
 // Writes ImageBitmap as BMP or JPEG by the same substring rule. True when
 // the file was written.
 bool SaveImageFile(const std::string& path);

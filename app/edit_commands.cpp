@@ -17,8 +17,7 @@ const FileDialogRequest SavePictureDialog{"Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.j
 void TMainForm::OpenMenuClick(QObject*) {
     const std::optional<std::string> path = TheServices().fileDialogs->OpenFileName(OpenPictureDialog);
     if (!path) return;
-    CurrentFileName = *path;
-    OpenFile(CurrentFileName);
+    OpenNamedFile(*path);
 }
 
 void TMainForm::SaveasMenuClick(QObject*) {

@@ -77,8 +77,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
         const std::string argument = arguments.size() > 1 ? arguments[1] : std::string();
         std::error_code error;  // the name's bytes as they are: no text decoding
         if (!argument.empty() && std::filesystem::exists(argument, error)) {
-            CurrentFileName = argument;
-            drawn = quorvane::OpenFile(CurrentFileName);
+            drawn = OpenNamedFile(argument);
         } else if (!argument.empty()) {
             TheServices().messages->ShowMessage(argument + " does not exist.");
         }

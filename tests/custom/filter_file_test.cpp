@@ -60,6 +60,12 @@ TEST_F(FilterFileOnDisk, WritesExactlyThreeLinesAndReadsThemBack) {
     WriteFilterFile(path, {"B1", "R1", "G1"});  // replaces the old content
     EXPECT_EQ(Content(path), "B1\r\nR1\r\nG1\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary file was left";
+
+    // Saved through a link, the file the link names receives the lines.
+    std::filesystem::create_symlink("invert.fil", folder / "link.fil");
+    WriteFilterFile((folder / "link.fil").string(), {"R1", "B1", "G1"});
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.fil"));
+    EXPECT_EQ(Content(path), "R1\r\nB1\r\nG1\r\n");
 }
 
 TEST_F(FilterFileOnDisk, FailuresRaiseErrorsAndKeepTheOldFile) {

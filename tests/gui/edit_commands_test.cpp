@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "main_form_fixture.h"
+#include "platform/error.h"
 #include "platform/qt/qt_services.h"
 
 namespace quorvane::testing {
@@ -28,6 +29,18 @@ TEST_F(MainFormTest, OpenThroughTheDialog) {
     EXPECT_TRUE(ImageBitmap.SamePixels(Gradient(40, 30)));
     EXPECT_TRUE(Enabled("SaveMenu"));
     EXPECT_TRUE(Enabled("FiltersMenu"));
+
+    // A file that fails to read puts the path and the caption back: Save
+    // then writes to the document's own file, not over the one that failed.
+    const std::string damaged = (folder / "damaged.jpg").string();
+    std::ofstream(damaged) << "\xFF\xD8\xFF";
+    services.fileNames = {damaged};
+    EXPECT_THROW(form->OpenMenuClick(nullptr), Error);
+    EXPECT_EQ(CurrentFileName, path);
+    EXPECT_EQ(form->windowTitle(), QString::fromStdString("Quorvane - " + path));
+    form->SaveMenuClick(nullptr);
+    EXPECT_EQ(fs::file_size(damaged), 3u);
+    EXPECT_TRUE(ReadBmpFile(path).SamePixels(Gradient(40, 30)));
 
     // A refused file keeps its path in the caption, the document stays.
     services.fileNames = {(folder / "picture.jpeg").string()};

@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <fstream>
+
 #include "main_form_fixture.h"
 
 namespace quorvane::testing {
@@ -165,6 +167,17 @@ TEST_F(MainFormTest, CommandLineArgument) {
     EXPECT_EQ(services.shown, std::vector<std::string>{"message: /no/such/picture.bmp does not exist."});
     EXPECT_EQ(missing.ClientArea()->size(), QSize(260, 0));
     EXPECT_TRUE(CurrentFileName.empty());
+
+    // A file that cannot be read is not remembered: Save cannot overwrite it.
+    const std::string damaged = (folder / "damaged.jpg").string();
+    std::ofstream(damaged) << "\xFF\xD8\xFF";
+    services.shown.clear();
+    TMainForm failed;
+    failed.FormCreate({"quorvane", damaged});
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].rfind("error: Cannot read file \"" + damaged + "\".", 0), 0u) << services.shown[0];
+    EXPECT_TRUE(CurrentFileName.empty());
+    EXPECT_EQ(failed.windowTitle(), "Quorvane");
 }
 
 }  // namespace
