@@ -29,6 +29,9 @@ struct ErrorHandler {
     jpeg_error_mgr manager;  // First, so that libjpeg's pointer to it is a pointer to us.
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // What a decoder has seen, to judge a file that ends before its end marker.
+    bool headerRead;
+    unsigned scannedComponents;  // a bit for each component some scan carried
 };
 
 // Progressive files may hold any number of scans, and each one is a pass over the
@@ -37,6 +40,8 @@ constexpr int MaxScans = 500;
 
 // Rows handed to libjpeg per call.
 constexpr int RowBatch = 16;
+
+constexpr const char* DataEndsEarly = "JPEG file is damaged: its data ends early.";
 
 ErrorHandler& HandlerOf(j_common_ptr info) { return *reinterpret_cast<ErrorHandler*>(info->err); }
 
@@ -52,19 +57,50 @@ void ExitWithMessage(j_common_ptr info) {
     Fail(info, text);
 }
 
-// Warnings are not printed. libjpeg decodes past damaged entropy data (as djpeg
-// does), but a file that ends early would come out partly grey: that is an error.
+unsigned ComponentsOfScan(const jpeg_decompress_struct& info) {
+    unsigned components = 0;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        if (info.cur_comp_info[i] != nullptr) components |= 1u << info.cur_comp_info[i]->component_index;
+    return components;
+}
+
+// Whether the picture is whole although the file ends here, as in a file
+// that lacks only its end marker: the headers were read, no scan stops
+// before its last row of blocks, and every part of the picture arrived:
+// every component in some scan, and in a progressive file every bit of
+// every coefficient.
+bool WholeAtEnd(const jpeg_decompress_struct& info, const ErrorHandler& handler) {
+    if (!handler.headerRead || info.input_iMCU_row + 1 < info.total_iMCU_rows) return false;
+    if (!info.progressive_mode) {
+        const unsigned all = (1u << info.num_components) - 1;
+        return ((handler.scannedComponents | ComponentsOfScan(info)) & all) == all;
+    }
+    for (int component = 0; component < info.num_components; ++component)
+        for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient)
+            if (info.coef_bits[component][coefficient] != 0) return false;
+    return true;
+}
+
+// Warnings are not printed, and libjpeg decodes past damaged entropy data as
+// djpeg does. But data that runs out before the picture is whole, at the end
+// of the file or cut off by a marker, would come out partly grey: that is an
+// error. A file that lacks only its end marker decodes.
 void EmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (info->err->msg_code == JWRN_JPEG_EOF) Fail(info, "JPEG file is truncated");
+    const int code = info->err->msg_code;
+    if (code == JWRN_HIT_MARKER) Fail(info, DataEndsEarly);
+    if (code == JWRN_JPEG_EOF &&
+        !WholeAtEnd(*reinterpret_cast<j_decompress_ptr>(info), HandlerOf(info)))
+        Fail(info, DataEndsEarly);
     ++info->err->num_warnings;
 }
 
 void OutputNothing(j_common_ptr) {}
 
-void CheckScanCount(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans)
-        Fail(info, "JPEG file has too many scans");
+void WatchProgress(j_common_ptr info) {
+    const auto& decompress = *reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress.input_scan_number > MaxScans) Fail(info, "JPEG file has too many scans");
+    HandlerOf(info).scannedComponents |= ComponentsOfScan(decompress);
 }
 
 void InstallHandler(ErrorHandler& handler) {
@@ -73,6 +109,8 @@ void InstallHandler(ErrorHandler& handler) {
     handler.manager.emit_message = EmitMessage;
     handler.manager.output_message = OutputNothing;
     handler.message[0] = '\0';
+    handler.headerRead = false;
+    handler.scannedComponents = 0;
 }
 
 // Runs `step`, a function that calls into libjpeg, and tells whether it ran to
@@ -94,7 +132,7 @@ public:
     Decompressor() {
         InstallHandler(handler_);
         info_.err = &handler_.manager;
-        progress_.progress_monitor = CheckScanCount;
+        progress_.progress_monitor = WatchProgress;
         Guarded(handler_, [this] { jpeg_create_decompress(&info_); });
         info_.progress = &progress_;
     }
@@ -133,7 +171,7 @@ void ConvertCmykRow(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool
 // data; ours holds all there is, so no rows means there are none to come.
 JDIMENSION ReadRows(jpeg_decompress_struct& info, JSAMPROW* rows, JDIMENSION count) {
     const JDIMENSION read = jpeg_read_scanlines(&info, rows, count);
-    if (read == 0) Fail(reinterpret_cast<j_common_ptr>(&info), "JPEG file is truncated");
+    if (read == 0) Fail(reinterpret_cast<j_common_ptr>(&info), DataEndsEarly);
     return read;
 }
 
@@ -252,6 +290,7 @@ Bitmap DecodeJpeg(const std::uint8_t* data, std::size_t size) {
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
     });
+    handler.headerRead = true;
     Bitmap::CheckSize(info.image_width, info.image_height);
 
     const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,26 +266,158 @@ TEST(JpegDecode, CmykComesOutAsImageMagickShowsIt) {
     EXPECT_EQ(Difference(decoded, Djpeg(folder, cmyk)), "");
 }
 
-// The last scan of a progressive file repeated until the file holds `scans` of them.
-Bytes WithRepeatedLastScan(const Bytes& jpeg, int scans) {
-    std::size_t lastScan = 0;
-    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
-    const Bytes scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
-    Bytes result(jpeg.begin(), jpeg.end() - 2);
-    for (int i = 0; i < scans; ++i) result.insert(result.end(), scan.begin(), scan.end());
-    result.insert(result.end(), {0xFF, 0xD9});
+// The first scan of a progressive file repeated until the file holds `scans`
+// of them: the same data decoded again and again.
+Bytes WithRepeatedFirstScan(const Bytes& jpeg, int scans) {
+    std::size_t start = 0;
+    while (!(jpeg[start] == 0xFF && jpeg[start + 1] == 0xDA)) ++start;
+    std::size_t end = start + 2 + (jpeg[start + 2] << 8 | jpeg[start + 3]);
+    while (!(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7))) ++end;
+    Bytes result(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 1; i < scans; ++i)
+        result.insert(result.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(start),
+                      jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+    result.insert(result.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(end), jpeg.end());
     return result;
 }
 
-std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker) {
-    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i;
-    throw std::runtime_error("marker not found");
-}
+std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker, int n = 0);
 
 Bytes Cut(const Bytes& bytes, std::size_t size) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+const std::string DataEndsEarly = "JPEG file is damaged: its data ends early.";
+
+Bytes Joined(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+const Bytes EndMarker = {0xFF, 0xD9};
+
+// The offset of the n-th (from 0) marker `marker` in the file.
+std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker, int n) {
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker && n-- == 0) return i;
+    throw std::runtime_error("marker not found");
+}
+
+// How much a decoding makes this process grow, in bytes: decoded in a child
+// process, which reports the peak of its resident memory beyond what it
+// started with.
+std::int64_t MemoryGrowthOfDecoding(const Bytes& jpeg) {
+    auto residentKilobytes = [](const char* field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+        return -1LL;
+    };
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const long long before = residentKilobytes("VmRSS:");
+        try {
+            Decode(jpeg);
+        } catch (const Error&) {
+        }
+        const long long growth = (residentKilobytes("VmHWM:") - before) * 1024;
+        write(pipeEnds[1], &growth, sizeof growth);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long long growth = -1;
+    if (read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return growth;
+}
+
+// Files damaged as they are in the wild: a file that lacks only its end
+// marker, or holds stray bytes between markers, decodes as djpeg decodes it;
+// one whose picture data runs out early is refused, whether the file ends
+// there or a marker cuts it off.
+TEST(JpegDecode, DamagedFilesDecodeAsDjpegOrAreRefused) {
+    SKIP_WITHOUT_LIBJPEG_TOOLS();
+    const TempFolder folder;
+    const Bitmap photo = MakePhoto(61, 45, 8);
+    const Bytes baseline = Cjpeg(folder, photo, "");
+    const Bytes progressive = Cjpeg(folder, photo, "-progressive");
+    const Bytes arithmetic = Cjpeg(folder, photo, "-arithmetic");
+    const Bytes restarts = Cjpeg(folder, photo, "-restart 1");  // a restart marker after every MCU row
+    std::ofstream(folder / "scans.txt") << "0;\n1;\n2;\n";
+    const Bytes componentScans = Cjpeg(folder, photo, "-scans '" + (folder / "scans.txt") + "'");
+    const auto withoutEnd = [](const Bytes& jpeg) { return Cut(jpeg, jpeg.size() - 2); };
+    const auto middleOfScan = [](const Bytes& jpeg) {
+        const std::size_t scan = FindMarker(jpeg, 0xDA);
+        return scan + (jpeg.size() - scan) / 2;
+    };
+    const Bytes strayBytes = {0x12, 0x34, 0x56};
+    const std::size_t table = FindMarker(baseline, 0xC4);
+    Bytes strayBeforeTable = Cut(baseline, table);
+    strayBeforeTable = Joined(Joined(strayBeforeTable, strayBytes), Bytes(baseline.begin() + table, baseline.end()));
+    Bytes strayBeforeEnd = Joined(Joined(withoutEnd(baseline), strayBytes), EndMarker);
+    // The second restart interval loses its second half: the decoder meets
+    // the next restart marker while it still needs data.
+    const std::size_t secondInterval = FindMarker(restarts, 0xD0) + 2;
+    const std::size_t thirdInterval = FindMarker(restarts, 0xD1);
+    Bytes cutInterval = Cut(restarts, (secondInterval + thirdInterval) / 2);
+    cutInterval = Joined(cutInterval, Bytes(restarts.begin() + thirdInterval, restarts.end()));
+    const std::size_t thirdScan = FindMarker(progressive, 0xDA, 2);
+    const std::size_t secondComponentScan = FindMarker(componentScans, 0xDA, 1);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string refusal;  // empty: decodes as djpeg
+    };
+    const Case cases[] = {
+        {"baseline without end marker", withoutEnd(baseline), ""},
+        {"progressive without end marker", withoutEnd(progressive), ""},
+        {"arithmetic without end marker", withoutEnd(arithmetic), ""},
+        {"restart markers without end marker", withoutEnd(restarts), ""},
+        {"one scan per component without end marker", withoutEnd(componentScans), ""},
+        {"stray bytes before a table", strayBeforeTable, ""},
+        {"stray bytes before the end marker", strayBeforeEnd, ""},
+        {"progressive, scans cut off by the end marker", Joined(Cut(progressive, thirdScan), EndMarker), ""},
+        {"baseline cut in its scan", Cut(baseline, middleOfScan(baseline)), DataEndsEarly},
+        {"baseline cut in its scan, then the end marker", Joined(Cut(baseline, middleOfScan(baseline)), EndMarker),
+         DataEndsEarly},
+        {"progressive cut in a scan, then the end marker",
+         Joined(Cut(progressive, (thirdScan + FindMarker(progressive, 0xDA, 3)) / 2), EndMarker), DataEndsEarly},
+        {"progressive ending between its scans", Cut(progressive, thirdScan), DataEndsEarly},
+        {"one scan per component ending after the first", Cut(componentScans, secondComponentScan), DataEndsEarly},
+        {"arithmetic cut in its scan", Cut(arithmetic, middleOfScan(arithmetic)), DataEndsEarly},
+        {"a restart interval cut off by the next marker", cutInterval, DataEndsEarly},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (!test.refusal.empty()) {
+            EXPECT_EQ(DecodeError(test.bytes), test.refusal);
+            continue;
+        }
+        WriteBytes(folder / "damaged.jpg", test.bytes);
+        EXPECT_EQ(Difference(Decode(test.bytes), Djpeg(folder, folder / "damaged.jpg")), "");
+    }
+}
+
+// A few hundred bytes that declare a huge progressive picture and hold no
+// data for it are refused at the first block, not decoded into gigabytes of
+// grey.
+TEST(JpegDecode, AHugePictureWithoutDataIsRefusedCheaply) {
+    SKIP_WITHOUT_LIBJPEG_TOOLS();
+    const TempFolder folder;
+    Bytes huge = Cjpeg(folder, MakePhoto(16, 16, 3), "-progressive -sample 1x1");
+    const std::size_t frame = FindMarker(huge, 0xC2);  // SOF2: length (2), precision (1), height (2), width (2)
+    huge[frame + 5] = huge[frame + 7] = 0x40;
+    huge[frame + 6] = huge[frame + 8] = 0x00;
+    const std::size_t scan = FindMarker(huge, 0xDA);
+    const std::size_t scanHeaderEnd = scan + 2 + (huge[scan + 2] << 8 | huge[scan + 3]);
+    huge = Joined(Cut(huge, scanHeaderEnd), EndMarker);
+    EXPECT_LT(huge.size(), 1000u);
+    EXPECT_EQ(DecodeError(huge), DataEndsEarly);
+    EXPECT_LT(MemoryGrowthOfDecoding(huge), std::int64_t{64} << 20);
 }
 
 TEST(JpegDecode, RefusesDamagedFilesWithAReason) {
@@ -314,16 +449,15 @@ TEST(JpegDecode, RefusesDamagedFilesWithAReason) {
     const Case cases[] = {
         {"empty", {}, "Empty input file"},
         {"a BMP file", {'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, "Not a JPEG file: starts with 0x42 0x4d"},
-        {"start marker only", {0xFF, 0xD8}, "JPEG file is truncated"},
-        {"headers without scan", Cut(good, scan), "JPEG file is truncated"},
-        {"cut in the scan data", Cut(good, scan + (good.size() - scan) / 2), "JPEG file is truncated"},
-        {"end marker missing", Cut(good, good.size() - 2), "JPEG file is truncated"},
-        {"progressive cut in the scans", Cut(progressive, progressive.size() * 2 / 3), "JPEG file is truncated"},
+        {"start marker only", {0xFF, 0xD8}, DataEndsEarly},
+        {"headers without scan", Cut(good, scan), DataEndsEarly},
+        {"cut in the scan data", Cut(good, scan + (good.size() - scan) / 2), DataEndsEarly},
+        {"progressive cut in the scans", Cut(progressive, progressive.size() * 2 / 3), DataEndsEarly},
         {"huge declared size", huge, "Image too large: 65500 x 65500 pixels"},
         {"zero width", noWidth, "Empty JPEG image (DNL not supported)"},
         {"tables without image", tablesOnly, "JPEG datastream contains no image"},
         {"bad Huffman table", badTable, "Bogus DHT index 239"},
-        {"hundreds of scans", WithRepeatedLastScan(progressive, 600), "JPEG file has too many scans"},
+        {"hundreds of scans", WithRepeatedFirstScan(progressive, 600), "JPEG file has too many scans"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -362,7 +496,7 @@ TEST(JpegFile, ReadingNamesTheFile) {
         ReadJpegFile(path);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + path + "\". JPEG file is truncated");
+        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + path + "\". " + DataEndsEarly);
     }
     EXPECT_THROW(ReadJpegFile(folder / "missing.jpg"), Error);
 }
