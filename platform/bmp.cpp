@@ -19,9 +19,14 @@
 //   A run or a delta that leaves its row or the image is refused, as is a
 //   stream that ends before the last row without an end-of-bitmap mark.
 // * A file whose pixel offset is 0 or points into the headers or the colour
-//   table is read as if the rows followed the colour table.
+//   table is read as if the rows followed the colour table, except that an
+//   OS/2 file whose rows start inside its colour table has a colour table
+//   that short: OS/2 headers give no colour count, and writers cut the table
+//   to the colours used.
 // * The OS/2 2.x 64-byte header is read like the 40-byte one; its own
-//   compressions (Huffman, RLE24) are refused.
+//   compressions (Huffman, RLE24) are refused. Its shortest form, 16 bytes,
+//   ends after the bit count: no compression, all colours.
+// * Compressions 4 and 5 embed a JPEG or PNG picture: refused, saying so.
 
 namespace quorvane {
 namespace {
@@ -29,12 +34,15 @@ namespace {
 constexpr std::size_t FileHeaderSize = 14;
 constexpr std::size_t InfoHeaderSize = 40;
 constexpr std::uint32_t CoreHeaderSize = 12;
+constexpr std::uint32_t Os2ShortHeaderSize = 16;
 constexpr std::uint32_t Os2HeaderSize = 64;
 
 constexpr std::uint32_t Uncompressed = 0;
 constexpr std::uint32_t Rle8 = 1;
 constexpr std::uint32_t Rle4 = 2;
 constexpr std::uint32_t BitFields = 3;
+constexpr std::uint32_t EmbeddedJpeg = 4;
+constexpr std::uint32_t EmbeddedPng = 5;
 constexpr std::uint32_t AlphaBitFields = 6;
 
 std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
@@ -79,6 +87,7 @@ struct DibLayout {
 bool KnownHeaderSize(std::uint32_t size) {
     switch (size) {
         case CoreHeaderSize:
+        case Os2ShortHeaderSize:
         case InfoHeaderSize:
         case 52:
         case 56:
@@ -129,13 +138,23 @@ void ReadMasks(const std::uint8_t* data, std::size_t size, DibLayout& layout) {
     }
 }
 
-void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t colorsUsed, DibLayout& layout) {
+bool IsOs2(std::uint32_t headerSize) {
+    return headerSize == CoreHeaderSize || headerSize == Os2ShortHeaderSize || headerSize == Os2HeaderSize;
+}
+
+// `rowsAt`, where the rows start when the file says so, cuts an OS/2 colour
+// table short.
+void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t colorsUsed,
+                 std::optional<std::uint64_t> rowsAt, DibLayout& layout) {
     const bool core = layout.headerSize == CoreHeaderSize;
     const std::uint64_t entrySize = core ? 3 : 4;
     std::uint64_t entries = colorsUsed;
     if (layout.bitCount <= 8) {
         const std::uint64_t full = std::uint64_t{1} << layout.bitCount;
         if (core || entries == 0) entries = full;
+        if (IsOs2(layout.headerSize) && rowsAt && *rowsAt >= layout.headersEnd &&
+            *rowsAt < layout.headersEnd + entries * entrySize)
+            entries = (*rowsAt - layout.headersEnd) / entrySize;
         if (entries > 256) Invalid("colour table of " + std::to_string(entries) + " entries");
         const std::uint64_t used = std::min(entries, full);
         if (layout.headersEnd + used * entrySize > size) Truncated("colour table");
@@ -149,7 +168,7 @@ void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t color
     }
 }
 
-DibLayout ReadLayout(const std::uint8_t* data, std::size_t size) {
+DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<std::uint64_t> rowsAt) {
     if (size < 4) Truncated("information header");
     DibLayout layout;
     layout.headerSize = Read32(data);
@@ -167,9 +186,13 @@ DibLayout ReadLayout(const std::uint8_t* data, std::size_t size) {
         width = static_cast<std::int32_t>(Read32(data + 4));
         height = static_cast<std::int32_t>(Read32(data + 8));
         layout.bitCount = Read16(data + 14);
-        layout.compression = Read32(data + 16);
-        colorsUsed = Read32(data + 32);
+        if (layout.headerSize > Os2ShortHeaderSize) {
+            layout.compression = Read32(data + 16);
+            colorsUsed = Read32(data + 32);
+        }
     }
+    if ((layout.compression == EmbeddedJpeg || layout.compression == EmbeddedPng) && !IsOs2(layout.headerSize))
+        throw Error("BMP files with an embedded JPEG or PNG picture are not supported");
     if (width <= 0) Invalid("width " + std::to_string(width));
     if (height == 0) Invalid("height 0");
     layout.topDown = height < 0;
@@ -187,7 +210,7 @@ DibLayout ReadLayout(const std::uint8_t* data, std::size_t size) {
 
     layout.headersEnd = layout.headerSize;
     ReadMasks(data, size, layout);
-    ReadPalette(data, size, colorsUsed, layout);
+    ReadPalette(data, size, colorsUsed, rowsAt, layout);
     return layout;
 }
 
@@ -402,7 +425,7 @@ void Put32(std::uint8_t* p, std::uint32_t value) {
 }  // namespace
 
 Bitmap DecodeDib(const std::uint8_t* data, std::size_t size, std::optional<std::size_t> pixelOffset) {
-    const DibLayout layout = ReadLayout(data, size);
+    const DibLayout layout = ReadLayout(data, size, pixelOffset);
     return DecodeRows(layout, data, size, pixelOffset.value_or(layout.tableEnd));
 }
 
@@ -411,8 +434,9 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
     if (data[0] != 'B' || data[1] != 'M') Invalid("no \"BM\" signature");
     const std::uint8_t* dib = data + FileHeaderSize;
     const std::size_t dibSize = size - FileHeaderSize;
-    const DibLayout layout = ReadLayout(dib, dibSize);
     const std::uint64_t fileOffset = Read32(data + 10);
+    const DibLayout layout =
+        ReadLayout(dib, dibSize, fileOffset >= FileHeaderSize ? std::optional(fileOffset - FileHeaderSize) : std::nullopt);
     const bool plausible = fileOffset >= FileHeaderSize + layout.headersEnd;
     return DecodeRows(layout, dib, dibSize, plausible ? fileOffset - FileHeaderSize : layout.tableEnd);
 }

@@ -2,7 +2,7 @@
 //
 // One decoder serves BMP files, the clipboard and images from scanners. It
 // accepts every standard variant: the 12-byte OS/2 header and the 40-, 52-,
-// 56-, 108- and 124-byte Windows headers; 1-, 4- and 8-bit palettes (also with
+// 56-, 108- and 124-byte Windows headers, the 16- and 64-byte OS/2 2.x ones; 1-, 4- and 8-bit palettes (also with
 // fewer entries than 2^bits); RLE4 and RLE8; 16-bit 555, 565 and bit fields;
 // 24-bit; 32-bit with and without bit fields; bottom-up and top-down rows.
 // Everything becomes a 24-bit Bitmap. Input is treated as hostile: a size,

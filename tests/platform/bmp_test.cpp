@@ -126,7 +126,22 @@ struct GoodCase {
     const char* name;
     DibLayout layout;
     Picture expected;
+    bool alsoPacked = true;  // reads the same as a packed DIB, without the file header
 };
+
+// `width` x `height` 8-bit rows (bottom-up, as in the file) of indices
+// (x + y) % colours, and the picture they show through `palette`.
+std::pair<std::vector<Bytes>, Picture> IndexPattern(int width, int height, const std::vector<TColor>& palette) {
+    std::vector<Bytes> rows(height, Bytes(width));
+    Picture picture(height, std::vector<TColor>(width));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int index = (x + y) % static_cast<int>(palette.size());
+            rows[height - 1 - y][x] = static_cast<std::uint8_t>(index);
+            picture[y][x] = palette[index];
+        }
+    return {rows, picture};
+}
 
 const std::vector<GoodCase>& GoodCases() {
     static const std::vector<GoodCase> cases = {
@@ -206,6 +221,29 @@ const std::vector<GoodCase>& GoodCases() {
           .palette = {Red, Green, Blue, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Teal},
           .rows = {{0x12, 0xF0}}},
          {{Green, Blue, Teal}}},
+        [] {
+            const std::vector<TColor> palette = {Red, Green, Blue, Gray};
+            const auto [rows, picture] = IndexPattern(32, 24, palette);
+            return GoodCase{"OS/2 core header with a palette cut to the colours used, the rows right after it",
+                            {.headerSize = 12, .width = 32, .height = 24, .bitCount = 8, .palette = palette,
+                             .rows = rows},
+                            picture, false};
+        }(),
+        [] {
+            const std::vector<TColor> palette = {Black, Red, Green, Blue, Black, Teal};
+            const auto [rows, picture] = IndexPattern(40, 30, palette);
+            return GoodCase{"OS/2 2.x 16-byte header with a short palette",
+                            {.headerSize = 16, .width = 40, .height = 30, .bitCount = 8, .palette = palette,
+                             .rows = rows},
+                            picture, false};
+        }(),
+        {"OS/2 2.x 16-byte header, 24-bit",
+         {.headerSize = 16, .width = 9, .height = 2, .bitCount = 24,
+          .rows = {Bytes(27, 0), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                  25, 26, 27}}},
+         {{RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7), RGB(12, 11, 10), RGB(15, 14, 13), RGB(18, 17, 16),
+           RGB(21, 20, 19), RGB(24, 23, 22), RGB(27, 26, 25)},
+          std::vector<TColor>(9, Black)}},
         {"OS/2 2.x 64-byte header",
          {.headerSize = 64, .width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}},
          {{Green, Red}}},
@@ -235,7 +273,9 @@ TEST(BmpDecode, EveryVariantGivesTheExpectedPixels) {
         EXPECT_TRUE(PaddingIsZero(image));
         // The same DIB without the file header, as the clipboard holds it.
         const Bytes dib = DibBytes(good.layout);
-        EXPECT_EQ(PictureOf(DecodeDib(dib.data(), dib.size())), good.expected);
+        if (good.alsoPacked) {
+            EXPECT_EQ(PictureOf(DecodeDib(dib.data(), dib.size())), good.expected);
+        }
     }
 }
 
@@ -323,10 +363,12 @@ std::vector<BadCase> BadCases() {
         {"zero width", BmpBytes({.width = 0, .height = 1, .rows = {{1, 2, 3}}}), "width 0"},
         {"negative width", BmpBytes({.width = -4, .height = 1, .rows = {{1, 2, 3}}}), "width -4"},
         {"zero height", BmpBytes({.width = 1, .height = 0, .rows = {{1, 2, 3}}}), "height 0"},
-        {"JPEG compression", BmpBytes({.bitCount = 24, .compression = 4, .rows = {{1, 2, 3}}}),
+        {"an embedded JPEG", BmpBytes({.bitCount = 0, .compression = 4, .stream = {0xFF, 0xD8, 0xFF, 0xD9}}),
+         "BMP files with an embedded JPEG or PNG picture are not supported"},
+        {"an embedded PNG", BmpBytes({.bitCount = 0, .compression = 5, .stream = {0x89, 'P', 'N', 'G'}}),
+         "BMP files with an embedded JPEG or PNG picture are not supported"},
+        {"OS/2 RLE24 compression", BmpBytes({.headerSize = 64, .bitCount = 24, .compression = 4}),
          "Unsupported BMP compression 4"},
-        {"PNG compression", BmpBytes({.bitCount = 24, .compression = 5, .rows = {{1, 2, 3}}}),
-         "Unsupported BMP compression 5"},
         {"OS/2 Huffman compression", BmpBytes({.headerSize = 64, .bitCount = 1, .compression = 3, .palette = {Red, Red}}),
          "Unsupported BMP compression 3"},
         {"bit count 7", BmpBytes({.bitCount = 7, .rows = {{1}}}), "7 bits per pixel"},
@@ -516,6 +558,9 @@ TEST_F(BmpFiles, AgreesWithImageMagick) {
         "16-bit 565 bit fields after a 40-byte header",
         "32-bit bit fields with red in the low byte, 56-byte header",
         "OS/2 core header with a 3-byte palette of 2^bits entries",
+        "OS/2 core header with a palette cut to the colours used, the rows right after it",
+        "OS/2 2.x 16-byte header with a short palette",
+        "OS/2 2.x 16-byte header, 24-bit",
         "V5 header, 8-bit top-down",
     };
     std::size_t compared = 0;
