@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -57,9 +58,16 @@ void Copy(TW_STR32& target, const std::string& text) {
     std::strncpy(target, text.c_str(), sizeof target - 2);
 }
 
+// libsane reads dll.conf and each backend's configuration from the current
+// folder before the system's, so a folder the program was started in could
+// steer its scans (dll.conf naming "net", net.conf an address). Unless the
+// user chose the folders with SANE_CONFIG_DIR, only the system's is read.
+void KeepConfigurationOutOfTheCurrentFolder() { setenv("SANE_CONFIG_DIR", QUORVANE_SANE_CONFIG_DIR, 0); }
+
 TW_UINT16 OpenManager() {
     Manager& manager = TheManager();
     if (manager.open) return TWRC_SUCCESS;
+    KeepConfigurationOutOfTheCurrentFolder();
     SANE_Int version = 0;
     if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
     manager.open = true;

@@ -322,6 +322,31 @@ TEST_F(SaneScanTest, ClosingTheMainWindowWhileAPageIsReadEndsTheScan) {
         EXPECT_FALSE(window->objectName() == "SourceWindow" && window->isVisible());
 }
 
+// libsane reads dll.conf and the backends' files from the current folder
+// before the system's: a folder holding them must not steer a scan. Unless
+// the user set SANE_CONFIG_DIR, the manager lets SANE read the system's
+// folder alone.
+TEST_F(SaneScanTest, TheCurrentFolderDoesNotSteerScanning) {
+    const auto openAndCloseManager = [] {
+        const WindowHandle owner = CreateWindowHandle("owner");
+        ASSERT_TRUE(TWAIN_LoadManager());
+        EXPECT_TRUE(TWAIN_OpenManager(owner));
+        EXPECT_TRUE(TWAIN_CloseManager(owner));
+        EXPECT_TRUE(TWAIN_UnloadManager());
+        DestroyWindow(owner);
+    };
+    openAndCloseManager();
+    EXPECT_EQ(std::string(std::getenv("SANE_CONFIG_DIR")), sane.string()) << "the user's own setting is kept";
+
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(sane);  // its dll.conf names the test device
+    ::unsetenv("SANE_CONFIG_DIR");
+    openAndCloseManager();
+    std::filesystem::current_path(previous);
+    ASSERT_NE(std::getenv("SANE_CONFIG_DIR"), nullptr);
+    EXPECT_EQ(std::string(std::getenv("SANE_CONFIG_DIR")), SYSTEM_SANE_CONFIG_DIR);
+}
+
 TEST_F(SaneScanTest, ThePickedSourceIsTheDefaultForTheRestOfTheRun) {
     auto pick = [](const char* device) {
         return Step{"SelectSourceDialog", [device](QWidget& dialog) {
