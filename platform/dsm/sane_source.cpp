@@ -186,9 +186,11 @@ PageResult SaneSource::ReadNextPage() {
     if (window_) window_->SetBusy(pages_ == 0 ? "Scanning..." : QString("Scanning page %1...").arg(pages_ + 1), progress_);
     const bool started = started_;
     started_ = false;
+    cancelled_ = false;
     const PageResult page = RunAndWait([this, started] {
         if (!started)
             if (const SANE_Status status = sane_start(device_); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
+        if (cancelled_) sane_cancel(device_);
         return ReadPage(device_, progress_);
     });
     reading_ = false;
@@ -218,10 +220,12 @@ void SaneSource::ScanClicked() {
 
 void SaneSource::CloseClicked() {
     closing_ = true;
-    if (reading_)
+    if (reading_) {
+        cancelled_ = true;
         sane_cancel(device_);
-    else
+    } else {
         Post(MSG_CLOSEDSREQ);
+    }
 }
 
 TW_UINT16 SaneSource::Transfer(TW_HANDLE& image) {

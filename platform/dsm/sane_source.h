@@ -58,6 +58,10 @@ private:
     bool started_ = false;   // sane_start succeeded for the next page
     bool reading_ = false;
     bool closing_ = false;    // Close was asked for while a page was read
+    // Close cancelled the page being read. The thread reading it looks at
+    // this once the device has started, so a Close that comes before does
+    // not start a page nobody wants.
+    std::atomic<bool> cancelled_{false};
     bool delivered_ = false;  // the last transfer gave the application a page
     int pages_ = 0;
     std::atomic<int> progress_{0};  // of the page being read, for the window

@@ -130,6 +130,12 @@ protected:
         MainFormTest::TearDown();
     }
 
+    // A page that comes a byte each 10 ms: it cannot end before the test does.
+    void ConfigureEndlessPage() {
+        Configure({{"test-picture", "\"Color pattern\""}, {"read-limit", "true"}, {"read-limit-size", "1"},
+                   {"read-delay", "true"}, {"read-delay-duration", "10000"}});
+    }
+
     // Writes the test device's configuration: the system's, with these keys changed.
     void Configure(const std::map<std::string, std::string>& changes) {
         std::ifstream system(SystemTestConfig);
@@ -293,8 +299,8 @@ TEST_F(SaneScanTest, CancelAndCloseChangeNothing) {
     UndoBitmap.SetSize(1, 1);
     Scan({{"SelectSourceDialog", [](QWidget& dialog) { return Click(dialog, "cancel"); }},
           {"SourceWindow", [](QWidget& window) { return Click(window, "close"); }}});
-    // A slow page: Close while it is read cancels it.
-    Configure({{"test-picture", "\"Color pattern\""}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+    // Close while a page is read cancels it, however late Close arrives.
+    ConfigureEndlessPage();
     Scan({SelectDefault(), ScanIn("Colour"), {"SourceWindow", [](QWidget& window) {
               return !Find<QPushButton>(window, "scan").isEnabled() && Click(window, "close");
           }}});
@@ -304,7 +310,7 @@ TEST_F(SaneScanTest, CancelAndCloseChangeNothing) {
 }
 
 TEST_F(SaneScanTest, ClosingTheMainWindowWhileAPageIsReadEndsTheScan) {
-    Configure({{"test-picture", "\"Color pattern\""}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+    ConfigureEndlessPage();
     form->show();
     TMainForm* main = form.get();
     // Qt tells of the last window closing only inside the program's own loop.
