@@ -5,6 +5,9 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // CTest lists the tests first; that needs no application.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quorvane");
@@ -13,6 +16,5 @@ int main(int argc, char** argv) {
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     QApplication::setFont(font);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

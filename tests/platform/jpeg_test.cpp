@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-const char* const RealPhotoFolder = "/usr/share/go-1.19/src/image/testdata";
+// A real photo from Debian's archive (python-matplotlib-data, installed by scripts/install-deps).
+const char* const RealPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
 const char* const ImageMagick = "/usr/bin/convert";
 
 class TempFolder {
@@ -228,20 +229,21 @@ TEST(JpegDecode, EqualsDjpegForEveryKindOfFile) {
     }
 }
 
-TEST(JpegDecode, EqualsDjpegForRealPhotos) {
-    if (!HaveTool("djpeg")) GTEST_SKIP() << "djpeg not installed";
-    if (!fs::is_directory(RealPhotoFolder)) GTEST_SKIP() << RealPhotoFolder << " not installed";
+// A real photo as a camera's software wrote it, and its pixels written again
+// in every way cjpeg can: each decodes as djpeg decodes it.
+TEST(JpegDecode, EqualsDjpegForARealPhoto) {
+    SKIP_WITHOUT_LIBJPEG_TOOLS();
+    if (!fs::exists(RealPhoto)) GTEST_SKIP() << RealPhoto << " is not installed";
     const TempFolder folder;
-    int photos = 0;
-    for (const auto& entry : fs::directory_iterator(RealPhotoFolder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("video-", 0) != 0 || entry.path().extension() != ".jpeg") continue;
-        SCOPED_TRACE(name);
-        ++photos;
-        const Bitmap decoded = ReadJpegFile(entry.path().string());
-        EXPECT_EQ(Difference(decoded, Djpeg(folder, entry.path().string())), "");
+    const Bitmap photo = Djpeg(folder, RealPhoto);
+    EXPECT_EQ(Difference(ReadJpegFile(RealPhoto), photo), "");
+    for (const char* options : {"-sample 1x1", "-sample 2x1", "-sample 1x2", "-sample 2x2", "-sample 4x1",
+                                "-progressive", "-progressive -sample 2x2", "-grayscale", "-arithmetic",
+                                "-restart 3 -quality 60", "-optimize -rgb", "-quality 100 -dct float"}) {
+        SCOPED_TRACE(options);
+        WriteBytes(folder / "again.jpg", Cjpeg(folder, photo, options));
+        EXPECT_EQ(Difference(ReadJpegFile(folder / "again.jpg"), Djpeg(folder, folder / "again.jpg")), "");
     }
-    EXPECT_GT(photos, 0);
 }
 
 TEST(JpegDecode, CmykComesOutAsImageMagickShowsIt) {

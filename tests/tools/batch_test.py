@@ -225,4 +225,6 @@ class BatchTest(unittest.TestCase):
 
 if __name__ == "__main__":
     BATCH, SAMPLE = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    # 77 when all that ran passed but some tests could not run: CTest shows it as skipped.
+    sys.exit(1 if not result.wasSuccessful() else 77 if result.skipped else 0)
