@@ -75,6 +75,7 @@ bool WholeAtEnd(const jpeg_decompress_struct& info, const ErrorHandler& handler)
         const unsigned all = (1u << info.num_components) - 1;
         return ((handler.scannedComponents | ComponentsOfScan(info)) & all) == all;
     }
+    if (info.coef_bits == nullptr) return false;
     for (int component = 0; component < info.num_components; ++component)
         for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient)
             if (info.coef_bits[component][coefficient] != 0) return false;

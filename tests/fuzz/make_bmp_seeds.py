@@ -70,6 +70,9 @@ def seeds():
                                       struct.pack("<4I", 0xFF0000, 0xFF00, 0xFF, 0xFF000000), pixels32)
     core = struct.pack("<IHHHH", 12, WIDTH, HEIGHT, 1, 8)
     yield "os2_core.bmp", bmp(core, palette(256, 3), indexed(8, grid))
+    yield "os2_core_short_palette.bmp", bmp(core, palette(8, 3), indexed(8, [[v % 8 for v in row] for row in grid]))
+    yield "os2_16_byte_header.bmp", bmp(info_header(16, WIDTH, HEIGHT, 8), palette(8),
+                                        indexed(8, [[v % 8 for v in row] for row in grid]))
     yield "v4_565.bmp", bmp(info_header(108, WIDTH, HEIGHT, 16, 3, masks=(0xF800, 0x07E0, 0x001F)), b"", pixels16)
     yield "v5_bgr24_topdown.bmp", bmp(info_header(124, WIDTH, -HEIGHT, 24), b"", pixels24)
 
