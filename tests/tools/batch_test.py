@@ -2,7 +2,8 @@
 """End-to-end runs of quorvane-batch: files in, files out, exit codes and
 messages, checked against libjpeg's own djpeg and cjpeg where they exist.
 
-usage: batch_test.py QUORVANE_BATCH SAMPLE.jpg
+usage: batch_test.py QUORVANE_BATCH SAMPLE.jpg [BatchTest|ScannerInputTest]...
+(ScannerInputTest needs the source manager, which comes with the editor.)
 """
 import os
 import shutil
@@ -71,7 +72,9 @@ def scanimage(env):
     raise AssertionError("scanimage did not finish three times")
 
 
-class BatchTest(unittest.TestCase):
+class InFolder(unittest.TestCase):
+    """A test with a folder of its own."""
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="quorvane-batch-")
 
@@ -81,6 +84,8 @@ class BatchTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+
+class BatchTest(InFolder):
     def test_help_lists_the_usage(self):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
@@ -163,6 +168,37 @@ class BatchTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(bmp_pixels(self.path("smooth.bmp")), bmp_pixels(self.path("plain.bmp")))
 
+    def test_refusals_and_errors_leave_the_output_alone(self):
+        with open(self.path("keep.bmp"), "wb") as f:
+            f.write(b"precious")
+        with open(self.path("broken.bmp"), "wb") as f:
+            f.write(b"BM" + b"\0" * 40)
+        cases = [
+            ((self.path("missing.bmp"), self.path("keep.bmp")), 1, "Cannot open file"),
+            ((self.path("broken.bmp"), self.path("keep.bmp")), 1, "BMP"),
+            ((self.path("picture.jpeg"), self.path("keep.bmp")), 1, "You must specify a BMP or JPG file."),
+            ((SAMPLE, self.path("out.png")), 1, "You must specify a .BMP or .JPG file. example: MyPic.bmp"),
+            ((SAMPLE,), 2, "give one INPUT and one OUTPUT file"),
+            ((SAMPLE, self.path("x.bmp"), "--select", "1,2,3"), 2, "--select takes"),
+            ((SAMPLE, self.path("x.bmp"), "--resize", "0,20"), 2, "--resize takes"),
+            ((SAMPLE, self.path("x.bmp"), "--resize", "20,10,sharp"), 2, "--resize takes"),
+            ((SAMPLE, self.path("x.bmp"), "--filter", "no-such-filter"), 2, "unknown filter no-such-filter"),
+            ((SAMPLE, self.path("x.bmp"), "--bogus"), 2, "unknown option --bogus"),
+        ]
+        for arguments, status, message in cases:
+            with self.subTest(arguments=arguments):
+                result = run(*arguments)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertEqual(read(self.path("keep.bmp")), b"precious")
+        self.assertFalse(os.path.exists(self.path("out.png")))
+        self.assertFalse(os.path.exists(self.path("x.bmp")))
+
+
+class ScannerInputTest(InFolder):
+    """The scanner: input through our source manager and SANE's test device."""
+
     def configure_test_scanner(self, **changes):
         """A private SANE configuration with only the test device, keys of its test.conf changed."""
         folder = self.path("sane")
@@ -195,36 +231,9 @@ class BatchTest(unittest.TestCase):
         self.assertIn("The paper is jammed in the document feeder.", result.stderr)
         self.assertFalse(os.path.exists(self.path("page.bmp")))
 
-    def test_refusals_and_errors_leave_the_output_alone(self):
-        with open(self.path("keep.bmp"), "wb") as f:
-            f.write(b"precious")
-        with open(self.path("broken.bmp"), "wb") as f:
-            f.write(b"BM" + b"\0" * 40)
-        cases = [
-            ((self.path("missing.bmp"), self.path("keep.bmp")), 1, "Cannot open file"),
-            ((self.path("broken.bmp"), self.path("keep.bmp")), 1, "BMP"),
-            ((self.path("picture.jpeg"), self.path("keep.bmp")), 1, "You must specify a BMP or JPG file."),
-            ((SAMPLE, self.path("out.png")), 1, "You must specify a .BMP or .JPG file. example: MyPic.bmp"),
-            ((SAMPLE,), 2, "give one INPUT and one OUTPUT file"),
-            ((SAMPLE, self.path("x.bmp"), "--select", "1,2,3"), 2, "--select takes"),
-            ((SAMPLE, self.path("x.bmp"), "--resize", "0,20"), 2, "--resize takes"),
-            ((SAMPLE, self.path("x.bmp"), "--resize", "20,10,sharp"), 2, "--resize takes"),
-            ((SAMPLE, self.path("x.bmp"), "--filter", "no-such-filter"), 2, "unknown filter no-such-filter"),
-            ((SAMPLE, self.path("x.bmp"), "--bogus"), 2, "unknown option --bogus"),
-        ]
-        for arguments, status, message in cases:
-            with self.subTest(arguments=arguments):
-                result = run(*arguments)
-                self.assertEqual(result.returncode, status, result.stderr)
-                self.assertIn(message, result.stderr)
-                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
-        self.assertEqual(read(self.path("keep.bmp")), b"precious")
-        self.assertFalse(os.path.exists(self.path("out.png")))
-        self.assertFalse(os.path.exists(self.path("x.bmp")))
-
 
 if __name__ == "__main__":
     BATCH, SAMPLE = sys.argv[1], sys.argv[2]
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    result = unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2, exit=False).result
     # 77 when all that ran passed but some tests could not run: CTest shows it as skipped.
     sys.exit(1 if not result.wasSuccessful() else 77 if result.skipped else 0)
