@@ -18,31 +18,20 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/temp_files.h"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
 
 // A real photo from Debian's archive (python-matplotlib-data, installed by scripts/install-deps).
 const char* const RealPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
 const char* const ImageMagick = "/usr/bin/convert";
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-jpeg-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 bool HaveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -51,16 +40,6 @@ bool HaveTool(const std::string& name) {
 // Runs a shell command whose warnings we do not want in the test output;
 // djpeg exits with 2 when it only warned.
 int RunQuietly(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
-
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Smooth gradients, a hard-edged disc and noise: enough like a photo that every
 // part of the codec has work to do.
