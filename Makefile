@@ -30,7 +30,8 @@ check-build: deps
 
 run: build
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "make run: no desktop session (DISPLAY is not set); without one, use $(BUILD)/tools/quorvane-batch INPUT OUTPUT [--filter NAME]... (see --help)"; \
+	  echo "make run: no desktop session (DISPLAY is not set); without one, use $(BUILD)/tools/quorvane-batch INPUT OUTPUT [--filter NAME]... (see --help)" >&2; \
+	  exit 1; \
 	else \
 	  $(BUILD)/app/quorvane $(SAMPLE); \
 	fi

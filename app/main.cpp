@@ -15,8 +15,10 @@
 #include "custom/custom_filter_form.h"
 #include "filters/palette.h"
 #include "filters/resize.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/termination_signals.h"
 #include "retouch/retouch_form.h"
 #include "sources/webcam.h"
 #include "platform/services.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(quorvane::ApplicationTitle);
+    quorvane::QuitOnTerminationSignals();
     Q_INIT_RESOURCE(pictures);
     Q_INIT_RESOURCE(retouch_pictures);
     // How the desktop matches the windows to the installed desktop entry and icon.
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     auto* mainForm = new TMainForm;
     InstallQtServices(mainForm);
+    SetBoxClosedHandler([mainForm] { mainForm->Invalidate(); });
     InstallQtMessageQueue();
     mainForm->FormCreate(arguments);
     ZoomForm = new TZoomForm(mainForm);

@@ -87,6 +87,20 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
 
 void TMainForm::OpenFile(const std::string& path) { quorvane::OpenFile(path); }
 
+void TMainForm::FormPaint(QObject*) { ReDraw(); }
+
+void TMainForm::Invalidate() {
+    if (paintPending_) return;
+    paintPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            paintPending_ = false;
+            RunGuarded([this] { FormPaint(this); });
+        },
+        Qt::QueuedConnection);
+}
+
 void TMainForm::MenuEnabledChanged(DocumentMenu item, bool enabled) { MenuItem(MenuItemName(item))->setEnabled(enabled); }
 
 // Fits the client area to the image (at least 260 wide), then draws the

@@ -28,6 +28,12 @@ public:
     void FormCreate(const std::vector<std::string>& arguments);
 
     void ReDraw() override;
+    // The paint handler: the window shows the document as it is now.
+    void FormPaint(QObject* sender);
+    // Runs the paint handler once the program's loop is reached again, as
+    // an uncovered window is painted: after a box closes, whatever a
+    // command left in the document shows, also after an error.
+    void Invalidate();
     void MenuEnabledChanged(DocumentMenu item, bool enabled) override;
     void OpenFile(const std::string& path);
 
@@ -136,6 +142,7 @@ private:
 
     Canvas* canvas_;
     std::map<std::string, QAction*> menuItems_;
+    bool paintPending_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -123,6 +123,22 @@ constexpr std::array<const char*, 13> MenuPictureFiles = {
     "statistics", "zoom", "webcam", "scanner", "about", "retouch",
 };
 
+// A check mark badge over the lower right of a picture: a checked item with
+// a picture shows the picture with the badge (the style alone only frames it).
+void DrawCheckMark(QPixmap& pixmap) {
+    const qreal size = pixmap.width();
+    const QPointF centre(0.70 * size, 0.70 * size);
+    const QPointF tick[] = {centre + QPointF(-0.17 * size, 0.0), centre + QPointF(-0.05 * size, 0.12 * size),
+                            centre + QPointF(0.16 * size, -0.12 * size)};
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 0.08 * size));
+    painter.setBrush(QColor(0, 110, 0));
+    painter.drawEllipse(centre, 0.29 * size, 0.29 * size);
+    painter.setPen(QPen(Qt::white, 0.10 * size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(tick, 3);
+}
+
 QIcon MenuPicture(int index) {
     QSvgRenderer renderer(QString(":/pictures/%1.svg").arg(MenuPictureFiles[static_cast<std::size_t>(index)]));
     QIcon icon;
@@ -133,6 +149,8 @@ QIcon MenuPicture(int index) {
         renderer.render(&painter);
         painter.end();
         icon.addPixmap(pixmap);
+        DrawCheckMark(pixmap);
+        icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
     }
     return icon;
 }

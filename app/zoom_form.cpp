@@ -1,11 +1,13 @@
 #include "app/zoom_form.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <algorithm>
 #include <cstring>
 
 #include "app/document.h"
 #include "app/main_form.h"
+#include "platform/services.h"
 
 namespace quorvane {
 
@@ -64,6 +66,11 @@ TZoomForm::TZoomForm(QWidget* parent) : QWidget(parent), canvas_(new Canvas(this
     canvas_->Buffer().fill(Qt::black);
     setFixedSize(ClientWidth, ClientHeight);
     move(574, 110);
+}
+
+void TZoomForm::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (MainForm != nullptr && isVisible()) RunGuarded([this] { MainForm->ZoomMenuClick(this); });
 }
 
 void TMainForm::ZoomMenuClick(QObject*) {

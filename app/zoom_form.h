@@ -20,6 +20,11 @@ public:
 
     Canvas* ClientArea() const { return canvas_; }
 
+protected:
+    // It has no close box, but a window manager can still ask it to close:
+    // that hides it as the Zoom command does, check mark included.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     Canvas* canvas_;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <limits>
 
 #include "app/main_form.h"
 #include "custom/custom_filter.h"
@@ -38,6 +39,9 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, c
 
 QLineEdit* AddEdit(QWidget* parent, const char* name, int top, const char* hint) {
     auto* edit = Place(new QLineEdit(parent), name, QRect(48, top, 313, 24));
+    // An expression may be of any length; the edit's own limit would cut a
+    // loaded line silently.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     QFont bold = edit->font();
     bold.setBold(true);
     edit->setFont(bold);
@@ -162,6 +166,10 @@ void TCustomFilterForm::CancelButtonClick(QObject*) { Close(); }
 void TCustomFilterForm::Close() {
     MainForm->setEnabled(true);
     hide();
+}
+
+void TCustomFilterForm::closeEvent(QCloseEvent* event) {
+    CloseActsAs(event, this, &TCustomFilterForm::CancelButtonClick);
 }
 
 void TCustomFilterForm::showEvent(QShowEvent* event) {

@@ -48,6 +48,10 @@ public:
 protected:
     // The dialog is centred on the screen the first time it is shown.
     void showEvent(QShowEvent* event) override;
+    // It has no close box, but a window manager can still ask it to close
+    // (a taskbar's Close, Alt+F4): that acts as Cancel, so the main window
+    // is enabled again.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Save, OK and Clear are enabled when all three texts are non-empty and

@@ -89,6 +89,8 @@ void TPaletteForm::OKButtonClick(QObject*) {
 
 void TPaletteForm::CancelButtonClick(QObject*) { hide(); }
 
+void TPaletteForm::closeEvent(QCloseEvent* event) { CloseActsAs(event, this, &TPaletteForm::CancelButtonClick); }
+
 void TPaletteForm::showEvent(QShowEvent* event) {
     CentreOnScreen(this);
     QWidget::showEvent(event);

@@ -54,6 +54,8 @@ public:
 protected:
     // The dialog is centred on the screen each time it is shown.
     void showEvent(QShowEvent* event) override;
+    // Closing it acts as Cancel.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ColourChannels channels_{};

@@ -116,6 +116,7 @@ int TResizeForm::ScaledToOldRatio(int value) const {
 }
 
 void TResizeForm::Open(int imageWidth, int imageHeight) {
+    rangeRefused_ = false;
     WidthLabel->setText(QString::number(imageWidth));
     WidthScrollBar->SetPosition(imageWidth);
     HeightLabel->setText(QString::number(imageHeight));
@@ -168,7 +169,8 @@ void TResizeForm::OKButtonClick(QObject*) {
 void TResizeForm::CancelButtonClick(QObject*) { close(); }
 
 bool TResizeForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) RunGuarded([this] { FormActivate(this); });
+    if (event->type() == QEvent::WindowActivate && !rangeRefused_)
+        rangeRefused_ = !RunGuarded([this] { FormActivate(this); });
     return QDialog::event(event);
 }
 

@@ -63,6 +63,11 @@ private:
     // old height x value div old width, as the ratio lock computes it.
     int ScaledToOldRatio(int value) const;
     void ChooseStandardSize(int width, int height);
+
+    // The height's range comes from the size recorded at the opening, so an
+    // activation that cannot set it says so once for each opening: the focus
+    // coming back as the error box closes is an activation too.
+    bool rangeRefused_ = false;
 };
 
 extern TResizeForm* ResizeForm;

@@ -168,7 +168,10 @@ void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t color
     }
 }
 
-DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<std::uint64_t> rowsAt) {
+// A file may hold a picture of 0 x 0 pixels (the writer saves an empty
+// picture so); a device's DIB may not.
+DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<std::uint64_t> rowsAt,
+                     bool emptyAllowed) {
     if (size < 4) Truncated("information header");
     DibLayout layout;
     layout.headerSize = Read32(data);
@@ -193,8 +196,9 @@ DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<s
     }
     if ((layout.compression == EmbeddedJpeg || layout.compression == EmbeddedPng) && !IsOs2(layout.headerSize))
         throw Error("BMP files with an embedded JPEG or PNG picture are not supported");
-    if (width <= 0) Invalid("width " + std::to_string(width));
-    if (height == 0) Invalid("height 0");
+    const bool empty = emptyAllowed && width == 0 && height == 0;
+    if (width <= 0 && !empty) Invalid("width " + std::to_string(width));
+    if (height == 0 && !empty) Invalid("height 0");
     layout.topDown = height < 0;
     height = layout.topDown ? -height : height;
     switch (layout.bitCount) {
@@ -405,6 +409,7 @@ Bitmap DecodeRle(const DibLayout& layout, const std::uint8_t* stream, std::size_
 }
 
 Bitmap DecodeRows(const DibLayout& layout, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+    if (layout.width == 0) return Bitmap();
     if (offset > size) Invalid("pixel data starts past the end of the file");
     const std::uint8_t* pixels = data + offset;
     const std::size_t available = size - static_cast<std::size_t>(offset);
@@ -425,7 +430,7 @@ void Put32(std::uint8_t* p, std::uint32_t value) {
 }  // namespace
 
 Bitmap DecodeDib(const std::uint8_t* data, std::size_t size, std::optional<std::size_t> pixelOffset) {
-    const DibLayout layout = ReadLayout(data, size, pixelOffset);
+    const DibLayout layout = ReadLayout(data, size, pixelOffset, false);
     return DecodeRows(layout, data, size, pixelOffset.value_or(layout.tableEnd));
 }
 
@@ -436,7 +441,8 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
     const std::size_t dibSize = size - FileHeaderSize;
     const std::uint64_t fileOffset = Read32(data + 10);
     const DibLayout layout =
-        ReadLayout(dib, dibSize, fileOffset >= FileHeaderSize ? std::optional(fileOffset - FileHeaderSize) : std::nullopt);
+        ReadLayout(dib, dibSize, fileOffset >= FileHeaderSize ? std::optional(fileOffset - FileHeaderSize) : std::nullopt,
+                   true);
     const bool plausible = fileOffset >= FileHeaderSize + layout.headersEnd;
     return DecodeRows(layout, dib, dibSize, plausible ? fileOffset - FileHeaderSize : layout.tableEnd);
 }

@@ -14,8 +14,10 @@ void TMainForm::RetouchMenuClick(QObject*) {
     if (!SaveImageFile(exchangeFile)) return;
     RetouchForm->Load(exchangeFile);
     hide();
-    RetouchForm->show();
+    // Placed before it shows, so that it opens where the main window was
+    // instead of opening elsewhere and jumping there.
     RetouchForm->move(pos());
+    RetouchForm->show();
 }
 
 }  // namespace quorvane

@@ -302,6 +302,6 @@ void TRetouchForm::CancelButtonClick(QObject*) {
 
 void TRetouchForm::ReloadButtonClick(QObject*) { Load(ExchangeFileName()); }
 
-void TRetouchForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TRetouchForm::closeEvent(QCloseEvent* event) { CloseActsAs(event, this, &TRetouchForm::CancelButtonClick); }
 
 }  // namespace quorvane

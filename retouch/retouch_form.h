@@ -101,8 +101,8 @@ public:
     QPushButton* ReloadButton;
 
 protected:
-    // OK and Cancel are the only ways back to the main window: a close
-    // request from the window manager is refused.
+    // The window has no close box, but a window manager can still ask it to
+    // close: that acts as Cancel, the way back to the main window.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QAbstractItemView>
+#include <algorithm>
 
 #include "app/document.h"
 #include "app/exchange_file.h"
@@ -60,8 +61,8 @@ TVideoForm::TVideoForm(QWidget* parent) : QWidget(parent) {
     SnapshotButton = MakeButton(this, "SnapshotButton", "&Snapshot", "Snapshot", 160);
     SnapshotButton->setEnabled(false);
     OkButton = MakeButton(this, "OkButton", "&Ok", "OK", 240);
-    CentreOnScreen(this);
     FormCreate(this);
+    CentreOnScreen(this);
     connect(DriversComboBox, &QComboBox::activated, this, [this] {
         RunGuarded([this] { DriversComboBoxChange(this); });
         DriversComboBox->lineEdit()->setCursorPosition(0);
@@ -104,6 +105,21 @@ void TVideoForm::FormCreate(QObject*) {
     DriversComboBox->setEditText(ChoseDriverText);
     // The list may be wider than the box, so that long driver names show whole.
     DriversComboBox->view()->setMinimumWidth(DriversComboBox->view()->sizeHintForColumn(0) + 8);
+    FitDriverBox();
+}
+
+// The box shows the longest driver name whole: where it needs more than its
+// 145 pixels, the buttons move right and the window and its picture widen.
+void TVideoForm::FitDriverBox() {
+    DriversComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int boxWidth = std::max(145, DriversComboBox->sizeHint().width());
+    DriversComboBox->resize(boxWidth, DriversComboBox->height());
+    const int snapshotLeft = DriversComboBox->x() + boxWidth + 7;
+    SnapshotButton->move(snapshotLeft, SnapshotButton->y());
+    OkButton->move(snapshotLeft + 80, OkButton->y());
+    const int width = std::max(ClientWidth, OkButton->geometry().right() + 6);
+    setFixedSize(width, ClientHeight);
+    VideoSourceWindow->resize(width, VideoSourceWindow->height());
 }
 
 void TVideoForm::DriversComboBoxChange(QObject*) {

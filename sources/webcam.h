@@ -48,6 +48,7 @@ protected:
 
 private:
     void LoadVideoSourceSettings();
+    void FitDriverBox();
 };
 
 extern TVideoForm* VideoForm;

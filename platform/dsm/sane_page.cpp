@@ -48,7 +48,7 @@ bool Readable(const SANE_Parameters& parameters) {
     return (samples * parameters.depth + 7) / 8 <= std::size_t(parameters.bytes_per_line);
 }
 
-SANE_Status ReadFrame(SANE_Handle device, Frame& frame, std::atomic<int>& percent) {
+SANE_Status ReadFrame(SANE_Handle device, Frame& frame, std::atomic<int>& percent, const std::atomic<bool>& cancelled) {
     SANE_Status status = sane_get_parameters(device, &frame.parameters);
     if (status != SANE_STATUS_GOOD) return status;
     if (!Readable(frame.parameters)) return SANE_STATUS_UNSUPPORTED;
@@ -65,6 +65,7 @@ SANE_Status ReadFrame(SANE_Handle device, Frame& frame, std::atomic<int>& percen
         if (frameBytes != 0 && frame.bytes.size() >= frameBytes) LetReaderExit();
         SANE_Int length = 0;
         status = sane_read(device, buffer, sizeof buffer, &length);
+        if (cancelled) return SANE_STATUS_CANCELLED;
         if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
         if (status != SANE_STATUS_GOOD) return status;
         frame.bytes.insert(frame.bytes.end(), buffer, buffer + std::clamp<SANE_Int>(length, 0, sizeof buffer));
@@ -156,11 +157,11 @@ void* GrayDib(const Frame& frame, int width, int height) {
 
 }  // namespace
 
-PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent) try {
+PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent, const std::atomic<bool>& cancelled) try {
     std::vector<Frame> frames;
     for (;;) {
         Frame& frame = frames.emplace_back();
-        const SANE_Status status = ReadFrame(device, frame, percent);
+        const SANE_Status status = ReadFrame(device, frame, percent, cancelled);
         if (status != SANE_STATUS_GOOD) return {nullptr, status};
         if (frame.parameters.last_frame) break;
         if (const SANE_Status next = sane_start(device); next != SANE_STATUS_GOOD) return {nullptr, next};

@@ -18,7 +18,9 @@ struct PageResult {
 
 // Reads the page whose first frame was started with sane_start; `percent`
 // follows how much of the current frame arrived (-1 while its size is unknown).
-PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent);
+// Once `cancelled` is set the page ends as cancelled at the next piece the
+// device hands over, whether or not the device heeds its own cancel.
+PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent, const std::atomic<bool>& cancelled);
 
 // Backends that read the device in a thread of their own cancel that thread
 // when a frame ends (its last sane_read, an error, or sane_cancel).

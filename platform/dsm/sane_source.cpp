@@ -187,13 +187,19 @@ PageResult SaneSource::ReadNextPage() {
     const bool started = started_;
     started_ = false;
     cancelled_ = false;
-    const PageResult page = RunAndWait([this, started] {
+    PageResult page = RunAndWait([this, started] {
         if (!started)
             if (const SANE_Status status = sane_start(device_); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
         if (cancelled_) sane_cancel(device_);
-        return ReadPage(device_, progress_);
+        return ReadPage(device_, progress_, cancelled_);
     });
     reading_ = false;
+    // Close while the page was read cancels it, whatever the device made of
+    // the cancel: some end the page early as if it were whole, some go on.
+    if (closing_ && page.status == SANE_STATUS_GOOD) {
+        QuorvaneFreeBlock(page.block);
+        page = {nullptr, SANE_STATUS_CANCELLED};
+    }
     // A failed page ends the scan first: a scanning device may not show its options.
     if (page.status == SANE_STATUS_GOOD)
         ++pages_;

@@ -60,7 +60,7 @@ private:
     bool closing_ = false;    // Close was asked for while a page was read
     // Close cancelled the page being read. The thread reading it looks at
     // this once the device has started, so a Close that comes before does
-    // not start a page nobody wants.
+    // not start a page nobody wants, and at each piece the device hands over.
     std::atomic<bool> cancelled_{false};
     bool delivered_ = false;  // the last transfer gave the application a page
     int pages_ = 0;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -203,10 +204,16 @@ void SourceWindow::AreaChanged() {
     Refresh();
 }
 
-// The title bar's close box asks the same as the Close button.
 void SourceWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     actions_.close();
+}
+
+void SourceWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        actions_.close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 }  // namespace quorvane::dsm

@@ -36,7 +36,10 @@ public:
     void ShowStatus(const QString& status);
 
 protected:
+    // The close box, the window manager's close request and Escape ask what
+    // Close asks.
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Refresh();

@@ -2,6 +2,7 @@
 // them to the form's named handlers; shared by every form.
 #pragma once
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QObject>
@@ -28,6 +29,14 @@ template <typename Form>
 void OnClick(QPushButton* button, Form* form, void (Form::*handler)(QObject*)) {
     QObject::connect(button, &QPushButton::clicked, form,
                      [form, button, handler] { RunGuarded([&] { (form->*handler)(button); }); });
+}
+
+// A close request (the window manager's: a close box, a taskbar's Close,
+// Alt+F4) runs the form's handler, its Cancel or Close, in place of closing.
+template <typename Form>
+void CloseActsAs(QCloseEvent* event, Form* form, void (Form::*handler)(QObject*)) {
+    event->ignore();
+    RunGuarded([&] { (form->*handler)(form); });
 }
 
 // Places a window, its frame included, in the middle of the primary screen.

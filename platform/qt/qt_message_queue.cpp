@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 
+#include "platform/qt/message_box.h"
 #include "platform/window_handles.h"
 
 namespace quorvane {
@@ -47,9 +47,8 @@ void InstallQtMessageQueue() {
     queue->setParent(qApp);
     SetMessageQueue(queue);
     SetWarningBoxPresenter([](const WarningBox& box) {
-        QMessageBox message(box.warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon,
-                            QString::fromStdString(box.caption), QString::fromStdString(box.text), QMessageBox::Ok);
-        message.exec();
+        ShowBox(box.warningIcon ? BoxKind::Warning : BoxKind::Plain, QString::fromStdString(box.caption),
+                QString::fromStdString(box.text));
     });
 }
 

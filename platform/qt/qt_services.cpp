@@ -7,13 +7,13 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QTreeView>
 #include <memory>
 
 #include "platform/qt/image_conversion.h"
+#include "platform/qt/message_box.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -38,22 +38,12 @@ namespace {
 
 class QtMessages final : public MessageService {
 public:
-    explicit QtMessages(QWidget* parent) : parent_(parent) {}
-
     void ShowMessage(const std::string& text) override {
-        QMessageBox::information(parent_, ApplicationTitle, DisplayText(text), QMessageBox::Ok);
+        ShowBox(BoxKind::Information, ApplicationTitle, DisplayText(text));
     }
-    bool Confirm(const std::string& text) override {
-        return QMessageBox::question(parent_, "Confirm", DisplayText(text), QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    }
-    void ShowError(const std::string& text) override {
-        QMessageBox::critical(parent_, ApplicationTitle, DisplayText(text), QMessageBox::Ok);
-    }
+    bool Confirm(const std::string& text) override { return ShowBox(BoxKind::Question, "Confirm", DisplayText(text)); }
+    void ShowError(const std::string& text) override { ShowBox(BoxKind::Error, ApplicationTitle, DisplayText(text)); }
     void Beep() override { QApplication::beep(); }
-
-private:
-    QPointer<QWidget> parent_;
 };
 
 // Shows the picture of the file under the cursor beside the file list.
@@ -134,13 +124,13 @@ public:
 }  // namespace
 
 void InstallQtServices(QWidget* parent) {
-    static std::unique_ptr<QtMessages> messages;
+    static QtMessages messages;
     static std::unique_ptr<QtFileDialogs> dialogs;
     static QtClipboard clipboard;
     static QtCursor cursor;
-    messages = std::make_unique<QtMessages>(parent);
+    InstallBoxes(parent);
     dialogs = std::make_unique<QtFileDialogs>(parent);
-    TheServices() = Services{messages.get(), dialogs.get(), &clipboard, &cursor};
+    TheServices() = Services{&messages, dialogs.get(), &clipboard, &cursor};
 }
 
 }  // namespace quorvane

@@ -6,7 +6,8 @@
 
 namespace quorvane {
 
-// Installs the Qt services; boxes and dialogs open over `parent`.
+// Installs the Qt services; file dialogs open over `parent`, boxes over the
+// window that raised them (platform/qt/message_box.h).
 void InstallQtServices(QWidget* parent);
 
 // The system's filter "Images|*.bmp;*.jpg" in Qt's form "Images (*.bmp *.jpg)".

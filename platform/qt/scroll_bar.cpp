@@ -1,8 +1,10 @@
 #include "platform/qt/scroll_bar.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleOptionComplex>
 
 #include "platform/error.h"
 #include "platform/services.h"
@@ -18,6 +20,8 @@ void CheckRange(int min, int max) {
 // The application's style with a square thumb of the bar's thickness, as the
 // forms' scroll bars have, in place of a thumb sized by the page step: on
 // the forms' short bars a long thumb would leave it almost no way to travel.
+// The thumb is drawn as a raised block plainly apart from its track, which
+// the style's own light thumb is not on bars this short.
 class SquareThumbStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -26,6 +30,24 @@ public:
         if (metric != PM_ScrollBarSliderMin || bar == nullptr)
             return QProxyStyle::pixelMetric(metric, option, widget);
         return bar->orientation() == Qt::Horizontal ? bar->height() : bar->width();
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar) return;
+        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(0, 0, -1, -1);
+        if (thumb.width() < 2 || thumb.height() < 2) return;
+        const bool enabled = (option->state & State_Enabled) != 0;
+        const bool pressed = (option->state & State_Sunken) != 0 && (option->activeSubControls & SC_ScrollBarSlider) != 0;
+        const QPalette& palette = option->palette;
+        painter->save();
+        painter->setPen(palette.color(enabled ? QPalette::Shadow : QPalette::Mid));
+        painter->setBrush(palette.color(pressed ? QPalette::Mid : QPalette::Button).darker(enabled ? 140 : 105));
+        painter->drawRect(thumb);
+        painter->setPen(palette.color(QPalette::Light));
+        painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.right() - 1, thumb.top() + 1);
+        painter->drawLine(thumb.left() + 1, thumb.top() + 1, thumb.left() + 1, thumb.bottom() - 1);
+        painter->restore();
     }
 };
 

@@ -95,7 +95,8 @@ extern "C" SANE_Status sane_start(SANE_Handle) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!Parse(data, size)) return 0;
     std::atomic<int> percent{0};
-    const quorvane::dsm::PageResult page = quorvane::dsm::ReadPage(nullptr, percent);
+    const std::atomic<bool> cancelled{false};
+    const quorvane::dsm::PageResult page = quorvane::dsm::ReadPage(nullptr, percent, cancelled);
     if (page.block == nullptr) return 0;
     const auto* dib = static_cast<const std::uint8_t*>(QuorvaneLockBlock(page.block));
     try {

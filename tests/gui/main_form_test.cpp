@@ -72,6 +72,31 @@ TEST_F(MainFormTest, MenuBarCaptionsShortCutsAndPictures) {
     }
 }
 
+// A checked item with a picture shows a plain check mark over its picture,
+// not only the faint frame the style draws round it.
+TEST_F(MainFormTest, TheZoomItemShowsAClearCheckMark) {
+    QAction* zoom = form->MenuItem("ZoomMenu");
+    QMenu* filters = form->MenuItem("FiltersMenu")->menu();
+    form->MenuItem("FiltersMenu")->setEnabled(true);
+    auto picture = [&] {
+        filters->adjustSize();
+        const QRect item = filters->actionGeometry(zoom);
+        return filters->grab().toImage().copy(item.left(), item.top(), item.height(), item.height());
+    };
+    const QImage unchecked = picture();
+    zoom->setChecked(true);
+    const QImage checked = picture();
+    ASSERT_EQ(checked.size(), unchecked.size());
+    int changed = 0;  // pixels that changed plainly, not by a shade
+    for (int y = 0; y < checked.height(); ++y)
+        for (int x = 0; x < checked.width(); ++x) {
+            const QColor a = checked.pixelColor(x, y), b = unchecked.pixelColor(x, y);
+            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) > 100)
+                ++changed;
+        }
+    EXPECT_GE(changed, 20);
+}
+
 TEST_F(MainFormTest, ClientAreaFitsTheImageAndIsAtLeast260Wide) {
     Open(WriteImage("small.bmp", Plain(100, 80, RGB(10, 20, 30))));
     EXPECT_EQ(ClientSize(), QSize(260, 80));

@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <array>
 
@@ -37,6 +39,37 @@ TEST(TScrollBarTest, ClampsAndReportsOnlyRealChanges) {
     bar.SetMax(100);
     EXPECT_EQ(reported, (std::vector<int>{255, 0, 7, 5}));
     EXPECT_EQ(bar.Position(), 5);
+}
+
+// On the forms' short bars (57 and 65 pixels) the thumb stands out plainly
+// from its track, wherever it is.
+TEST(TScrollBarTest, TheThumbStandsOutFromItsTrack) {
+    for (const int length : {57, 65}) {
+        for (const int position : {0, 128, 255}) {
+            TScrollBar bar;
+            bar.SetMax(255);
+            bar.resize(length, 13);
+            bar.SetPosition(position);
+            QStyleOptionSlider option;
+            option.initFrom(&bar);
+            option.orientation = Qt::Horizontal;
+            option.minimum = bar.Min();
+            option.maximum = bar.Max();
+            option.sliderPosition = option.sliderValue = bar.Position();
+            option.pageStep = bar.pageStep();
+            option.singleStep = bar.singleStep();
+            const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+            const QRect track = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+            const QImage image = bar.grab().toImage();
+            // The middle of the thumb against the middle of the track's longer free part.
+            const int freeLeft = thumb.left() - track.left(), freeRight = track.right() - thumb.right();
+            const int trackX = freeLeft > freeRight ? track.left() + freeLeft / 2 : thumb.right() + freeRight / 2;
+            const int thumbGray = qGray(image.pixel(thumb.center()));
+            const int trackGray = qGray(image.pixel(trackX, track.center().y()));
+            EXPECT_GE(std::abs(thumbGray - trackGray), 40)
+                << length << " pixels at " << position << ": thumb " << thumbGray << ", track " << trackGray;
+        }
+    }
 }
 
 TEST(TScrollBarTest, RefusesAMaximumBelowTheMinimum) {

@@ -480,13 +480,17 @@ TEST_F(BmpFiles, WritesA24BitBottomUpFileThatReadsBackExactly) {
     }
 }
 
-TEST_F(BmpFiles, WritesEmptyAndReleasedImages) {
+TEST_F(BmpFiles, WritesAndReadsBackEmptyAndReleasedImages) {
     WriteBmpFile(Bitmap(), Path("empty.bmp"));
     const Bytes empty = ReadAll(Path("empty.bmp"));
     ASSERT_EQ(empty.size(), 54u);
     EXPECT_EQ(Field(empty, 2, 4), 54u);
     EXPECT_EQ(Field(empty, 18, 4), 0u);
     EXPECT_EQ(Field(empty, 22, 4), 0u);
+    const Bitmap readBack = ReadBmpFile(Path("empty.bmp"));
+    EXPECT_EQ(readBack.Width(), 0);
+    EXPECT_EQ(readBack.Height(), 0);
+    EXPECT_THROW(DecodeDib(empty.data() + 14, empty.size() - 14), Error);
 
     Bitmap released = Patterned(3, 2);
     released.ReleasePixels();

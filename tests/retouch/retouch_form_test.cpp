@@ -411,11 +411,16 @@ TEST_F(RetouchFormTest, ReloadWithoutTheExchangeFileKeepsThePicture) {
     EXPECT_EQ(retouch->size(), QSize(200, 453));
 }
 
-TEST_F(RetouchFormTest, CloseRequestIsRefused) {
-    OpenRetouch(Gradient(40, 30));
-    EXPECT_FALSE(retouch->close());
-    EXPECT_TRUE(retouch->isVisible());
-    EXPECT_TRUE(form->isHidden());
+TEST_F(RetouchFormTest, CloseRequestActsAsCancel) {
+    const Bitmap picture = Gradient(40, 30);
+    OpenRetouch(picture);
+    Press(Qt::LeftButton, 20, 22);
+    Release(Qt::LeftButton, 20, 22);
+    retouch->close();
+    EXPECT_FALSE(retouch->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(ImageBitmap.SamePixels(picture));
+    EXPECT_FALSE(std::filesystem::exists(ExchangeFileName()));
 }
 
 }  // namespace

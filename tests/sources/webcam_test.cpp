@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -47,18 +48,30 @@ protected:
     InstalledFakeCameras cameras;
 };
 
+TEST_F(WebcamTest, TheDriverBoxShowsEveryDriverNameWhole) {
+    VideoForm->show();
+    const QLineEdit& edit = *VideoForm->DriversComboBox->lineEdit();
+    for (int index = 0; index < VideoForm->DriversComboBox->count(); ++index) {
+        const QString name = VideoForm->DriversComboBox->itemText(index);
+        EXPECT_GE(edit.width(), edit.fontMetrics().horizontalAdvance(name)) << name.toStdString();
+    }
+}
+
 TEST_F(WebcamTest, IsLaidOutAndLoadedAsStored) {
     TVideoForm& dialog = *VideoForm;
     EXPECT_TRUE(dialog.isHidden());
     EXPECT_EQ(dialog.windowTitle(), "Video");
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(dialog.windowType(), Qt::Tool);
-    EXPECT_EQ(dialog.size(), QSize(320, 293));
-    EXPECT_EQ(dialog.VideoSourceWindow->geometry(), QRect(0, 0, 320, 240));
-    EXPECT_EQ(dialog.DriversComboBox->geometry().topLeft(), QPoint(8, 256));
-    EXPECT_EQ(dialog.DriversComboBox->width(), 145);
-    EXPECT_EQ(dialog.SnapshotButton->geometry(), QRect(160, 256, 75, 25));
-    EXPECT_EQ(dialog.OkButton->geometry(), QRect(240, 256, 75, 25));
+    // The driver box is 145 wide or, for a longer driver name, as wide as
+    // the name needs; the buttons follow it and the window makes room.
+    const QRect box = dialog.DriversComboBox->geometry();
+    EXPECT_EQ(box.topLeft(), QPoint(8, 256));
+    EXPECT_GE(box.width(), 145);
+    EXPECT_EQ(dialog.SnapshotButton->geometry(), QRect(box.right() + 8, 256, 75, 25));
+    EXPECT_EQ(dialog.OkButton->geometry(), QRect(box.right() + 88, 256, 75, 25));
+    EXPECT_EQ(dialog.size(), QSize(std::max(320, dialog.OkButton->geometry().right() + 6), 293));
+    EXPECT_EQ(dialog.VideoSourceWindow->geometry(), QRect(0, 0, dialog.width(), 240));
     EXPECT_EQ(dialog.SnapshotButton->text(), "&Snapshot");
     EXPECT_EQ(dialog.SnapshotButton->toolTip(), "Snapshot");
     EXPECT_EQ(dialog.OkButton->text(), "&Ok");
