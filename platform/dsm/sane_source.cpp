@@ -190,7 +190,11 @@ PageResult SaneSource::ReadNextPage() {
     PageResult page = RunAndWait([this, started] {
         if (!started)
             if (const SANE_Status status = sane_start(device_); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
-        if (cancelled_) sane_cancel(device_);
+        if (cancelled_) {
+            // The device's reader may still be setting itself up.
+            LetReaderExit();
+            sane_cancel(device_);
+        }
         return ReadPage(device_, progress_, cancelled_);
     });
     reading_ = false;

@@ -82,9 +82,12 @@ TEST_P(ScanTest, ClosingTheSourceWindowWhileAPageIsReadChangesNothing) {
         const Rect document = X().Geometry(MainWindow());
         const std::optional<Window> source = StartScan();
         ASSERT_TRUE(source) << "the scan did not start";
-        // Some lines arrived: the progress bar moved on.
-        const Pixels reading = X().Grab(X().Geometry(*source));
-        ASSERT_TRUE(WaitFor([&] { return X().Grab(X().Geometry(*source)) != reading; })) << "no progress";
+        // Lines arrive: the progress bar moves on, twice (the first change
+        // may still be the bar showing 0 %).
+        for (int change = 0; change < 2; ++change) {
+            const Pixels before = X().Grab(X().Geometry(*source));
+            ASSERT_TRUE(WaitFor([&] { return X().Grab(X().Geometry(*source)) != before; })) << "no progress";
+        }
         way.close(*this, *source);
         EXPECT_TRUE(TheEditor().WaitUntilHidden(*source)) << "the source window stayed";
 

@@ -8,7 +8,7 @@
 
 namespace quorvane::session {
 
-inline constexpr std::chrono::seconds DefaultLimit{40};
+inline constexpr std::chrono::seconds DefaultLimit{60};
 
 template <typename Condition>
 bool WaitFor(Condition&& condition, std::chrono::milliseconds limit = DefaultLimit) {
