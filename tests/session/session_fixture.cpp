@@ -70,7 +70,7 @@ Editor& SessionTest::StartEditor(const EditorOptions& options) {
         if (argument.find(".bmp") != std::string::npos || argument.find(".jpg") != std::string::npos)
             title += " - " + argument;
     const std::optional<Window> main = editor_->WaitForWindow(title);
-    EXPECT_TRUE(main) << "no main window \"" << title << "\"";
+    EXPECT_TRUE(main) << "no main window \"" << title << "\"; the editor's windows:" << Titles(X(), editor_->Windows());
     main_ = main.value_or(0);
     return *editor_;
 }

@@ -123,9 +123,15 @@ std::unique_ptr<XSession> XSession::Start(const ScreenOptions& options, std::str
                                                 .log = session->folder_ + "/openbox.log",
                                                 .folder = {},
                                                 .inheritedDescriptor = -1}));
+        // Ready once it manages a window: it gives a mapped window WM_STATE.
         XSession* self = session.get();
-        const Atom check = self->Intern("_NET_SUPPORTING_WM_CHECK");
-        if (!WaitFor([&] { return self->Property(self->root_, check, XA_WINDOW).has_value(); })) {
+        const Window probe = XCreateSimpleWindow(self->connection_, self->root_, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(self->connection_, probe);
+        const Atom state = self->Intern("WM_STATE");
+        const bool managing = WaitFor([&] { return self->Property(probe, state, state).has_value(); });
+        XDestroyWindow(self->connection_, probe);
+        self->Sync();
+        if (!managing) {
             whyNot = "openbox did not start (see its log in " + session->folder_ + ")";
             return nullptr;
         }
