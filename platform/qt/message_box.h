@@ -5,8 +5,8 @@
 // centred over the window that raised it: the window last clicked, typed
 // into or activated while it is still shown (a dialog, or the main window
 // for its menus and its picture), else the active window, else the main
-// window. It takes the keyboard focus and gives it back to that window when
-// it closes.
+// window. It takes the keyboard focus and, when it closes, asks for the
+// focus to go back to that window (a window manager may give it elsewhere).
 // Each line of the text shows whole, unless it is wider than the screen.
 #pragma once
 

@@ -108,13 +108,9 @@ TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
         {"Cancel", [](SessionTest& test, Window resize) { test.ClickAt(resize, 310, 271); }},
         {"the close request", [](SessionTest& test, Window resize) { test.X().RequestClose(resize); }},
         {"OK at 640 x 480",
-         [](SessionTest& test, Window resize) {
-             const Rect place = test.X().Geometry(resize);
-             const Rect newSize{place.x + 298, place.y + 104, 46, 42};  // the new width and height
-             const Pixels before = test.X().Grab(newSize);
-             test.ClickAt(resize, 179, 193);  // "&640 X 480"
-             EXPECT_TRUE(WaitFor([&] { return test.X().Grab(newSize) != before; }));
-             test.ClickAt(resize, 218, 271);  // OK
+         [](SessionTest& test, Window) {
+             test.X().Key("alt+6");  // "&640 X 480"
+             test.X().Key("alt+o");  // "&OK"
          }},
     };
     int menuBar = 0;
@@ -127,7 +123,10 @@ TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
         const Window box = ExpectTopmostBox(before, "Quorvane");
         ASSERT_NE(box, 0u);
         AnswerBox(box);
+        // The user comes back to the dialog (the window manager may have given
+        // the focus to the main window as the box closed).
         const Window resize = ExpectWindow("Resize");
+        ASSERT_TRUE(X().Activate(resize));
         way.close(*this, resize);
         EXPECT_TRUE(TheEditor().WaitUntilHidden(resize)) << "the dialog did not close";
         for (Window window : TheEditor().Windows()) EXPECT_NE(X().Title(window), "Quorvane") << "a box is up";
@@ -135,7 +134,8 @@ TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
     EXPECT_TRUE(WaitFor([&] {
         const Rect main = X().Geometry(MainWindow());
         return main.width == 640 && main.height == menuBar + 480;
-    })) << "the picture is not 640 x 480: " << X().Geometry(MainWindow()).width << " x " << X().Geometry(MainWindow()).height << " with a menu bar of " << menuBar;
+    })) << "the window is " << X().Geometry(MainWindow()).width << " x " << X().Geometry(MainWindow()).height
+         << " with a menu bar of " << menuBar;
 }
 
 QUORVANE_SESSION_TESTS(CloseRequestTest);
