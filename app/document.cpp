@@ -72,10 +72,13 @@ void SelectAllIfEmpty() {
 std::int64_t SelectionWidth() { return std::int64_t{Selection.Right} - Selection.Left + 1; }
 std::int64_t SelectionHeight() { return std::int64_t{Selection.Bottom} - Selection.Top + 1; }
 
-void NormaliseSelection() {
-    if (Selection.Right < Selection.Left) std::swap(Selection.Left, Selection.Right);
-    if (Selection.Bottom < Selection.Top) std::swap(Selection.Top, Selection.Bottom);
+TRect Normalised(TRect rect) {
+    if (rect.Right < rect.Left) std::swap(rect.Left, rect.Right);
+    if (rect.Bottom < rect.Top) std::swap(rect.Top, rect.Bottom);
+    return rect;
 }
+
+void NormaliseSelection() { Selection = Normalised(Selection); }
 
 void ReDraw() {
     NormaliseSelection();

@@ -56,7 +56,10 @@ void ResetDocument();
 void SetMenuEnabled(DocumentMenu item, bool enabled);
 bool IsMenuEnabled(DocumentMenu item);
 
-// Exchanges Left and Right when Right < Left, Top and Bottom when Bottom < Top.
+// The rectangle with Left and Right exchanged when Right < Left, Top and
+// Bottom when Bottom < Top.
+TRect Normalised(TRect rect);
+// Normalises the selection in place.
 void NormaliseSelection();
 // The selection's width and height, wide enough for any corners.
 std::int64_t SelectionWidth();

@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/qt/image_conversion.h"
+#include "platform/qt/work_area.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -37,24 +39,35 @@ const char* MenuItemName(DocumentMenu item) {
     return "";
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), canvas_(new Canvas(this)) {
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), view_(new PictureView(this)) {
     setObjectName("MainForm");
     setWindowTitle(ApplicationTitle);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setCentralWidget(canvas_);
+    setCentralWidget(view_);
     // The window is exactly as large as its menu bar and client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     // Narrower menu bar items, so the six menus fit in the narrowest window.
     menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 5px; }");
-    canvas_->setCursor(Qt::CrossCursor);
-    canvas_->onMouseDown = [this](Qt::MouseButton button, int x, int y) {
-        RunGuarded([&] { FormMouseDown(button, x, y); });
+    ClientArea()->setCursor(Qt::CrossCursor);
+    view_->onMouseDown = [this](Qt::MouseButton button, QPoint pixel) {
+        RunGuarded([&] { FormMouseDown(button, pixel.x(), pixel.y()); });
     };
-    canvas_->onMouseUp = [this](Qt::MouseButton button, int x, int y) {
-        RunGuarded([&] { FormMouseUp(button, x, y); });
+    view_->onMouseUp = [this](Qt::MouseButton button, QPoint pixel) {
+        RunGuarded([&] { FormMouseUp(button, pixel.x(), pixel.y()); });
     };
-    canvas_->onMouseMove = [this](int x, int y) { RunGuarded([&] { FormMouseMove(x, y); }); };
+    view_->onMouseMove = [this](QPoint pixel) { RunGuarded([&] { FormMouseMove(pixel.x(), pixel.y()); }); };
+    view_->onScroll = [this] {
+        RunGuarded([this] {
+            DrawClientArea();
+            // The loupe shows what now lies under the pointer.
+            if (ClientArea()->underMouse()) {
+                const QPoint pixel = view_->ToPicture(ClientArea()->mapFromGlobal(QCursor::pos()));
+                FormMouseMove(pixel.x(), pixel.y());
+            }
+        });
+    };
+    view_->setFocus();
     BuildMainMenu();
     MenuItem("ZoomMenu")->setCheckable(true);
     MenuItem("WebcameraMenu")->setCheckable(true);
@@ -103,40 +116,89 @@ void TMainForm::Invalidate() {
 
 void TMainForm::MenuEnabledChanged(DocumentMenu item, bool enabled) { MenuItem(MenuItemName(item))->setEnabled(enabled); }
 
-// Fits the client area to the image (at least 260 wide), then draws the
-// image, the grey band beside a narrow image, the selection frame and the
-// selection's size, and sets the caption. The frame and the texts exist only
-// on the screen.
+// Fits the client area to the image (at least 260 wide, at most what the
+// work area leaves), then draws the image, the grey band beside a narrow
+// image, the selection frame and the selection's size, and sets the caption.
+// The frame and the texts exist only on the screen.
 void TMainForm::ReDraw() {
     NormaliseSelection();
-    const int width = std::max(ImageBitmap.Width(), MinimumClientWidth);
-    canvas_->SetClientSize(width, ImageBitmap.Height());
+    FitClientArea();
     setWindowTitle(CurrentFileName.empty() ? QString(ApplicationTitle)
                                            : QString("%1 - %2").arg(ApplicationTitle, QString::fromStdString(CurrentFileName)));
-    QImage& buffer = canvas_->Buffer();
+    DrawClientArea();
+}
+
+QSize TMainForm::ClientAreaRoom() const { return ClientRoom(this) - QSize(0, menuBar()->sizeHint().height()); }
+
+// A window that changed its size is brought back on the work area where it
+// reaches past it; one the user moved off it stays where it is otherwise.
+void TMainForm::FitClientArea() {
+    fittedRoom_ = ClientAreaRoom();
+    view_->Fit(QSize(std::max(ImageBitmap.Width(), MinimumClientWidth), ImageBitmap.Height()), fittedRoom_);
+    if (!isVisible()) return;
+    const QSize before = size();
+    layout()->activate();
+    if (size() != before) KeepOnWorkArea(this);
+}
+
+void TMainForm::FitWhenTheRoomChanged() {
+    if (!isVisible() || ClientAreaRoom() == fittedRoom_) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (ClientAreaRoom() == fittedRoom_) return;
+            RunGuarded([this] {
+                FitClientArea();
+                DrawClientArea();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FitWhenTheRoomChanged();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FitWhenTheRoomChanged();
+}
+
+void TMainForm::DrawClientArea() {
+    Canvas* client = ClientArea();
+    QImage& buffer = client->Buffer();
     if (buffer.isNull()) return;  // no image: the client area has no height
-    DrawBitmapInto(ImageBitmap, buffer);
+    const QPoint origin = view_->Origin();
+    DrawBitmapInto(ImageBitmap, buffer, origin);
     QPainter painter(&buffer);
     // Grey where the image does not reach, so each pixel is written once.
-    painter.fillRect(buffer.rect().adjusted(ImageBitmap.Width(), 0, 0, 0), FormGrey);
-    DrawSelectionFrame(painter);
+    const int imageEnd = std::max(0, ImageBitmap.Width() - origin.x());
+    if (imageEnd < buffer.width()) painter.fillRect(imageEnd, 0, buffer.width() - imageEnd, buffer.height(), FormGrey);
+    // A repaint while the button is down shows the selection as a release
+    // would complete it, and leaves the selection itself alone.
+    const TRect frame = Normalised(Selection);
+    painter.translate(-origin);
+    DrawSelectionFrame(painter, frame);
+    if (pressed_) DrawPressMarker(painter);
+    painter.resetTransform();
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const std::int64_t selectionWidth = SelectionWidth();
-    const std::int64_t selectionHeight = SelectionHeight();
+    const std::int64_t frameWidth = std::int64_t{frame.Right} - frame.Left + 1;
+    const std::int64_t frameHeight = std::int64_t{frame.Bottom} - frame.Top + 1;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
-    painter.drawText(QRect(10, 10, 0, 0), flags, QString("Selection width: %1").arg(selectionWidth));
-    painter.drawText(QRect(10, 25, 0, 0), flags, QString("             height: %1").arg(selectionHeight));
+    painter.drawText(QRect(10, 10, 0, 0), flags, QString("Selection width: %1").arg(frameWidth));
+    painter.drawText(QRect(10, 25, 0, 0), flags, QString("             height: %1").arg(frameHeight));
     painter.end();
-    canvas_->update();
+    client->update();
 }
 
 // A 3-pixel black outline under a 1-pixel yellow dotted one, both centred on
 // the rectangle through the selection's corner pixels.
-void TMainForm::DrawSelectionFrame(QPainter& painter) const {
-    const QRect outline(QPoint(Selection.Left, Selection.Top), QPoint(Selection.Right, Selection.Bottom));
+void TMainForm::DrawSelectionFrame(QPainter& painter, const TRect& selection) const {
+    const QRect outline(QPoint(selection.Left, selection.Top), QPoint(selection.Right, selection.Bottom));
     const QRect frame(outline.topLeft(), QSize(outline.width() - 1, outline.height() - 1));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -146,16 +208,23 @@ void TMainForm::DrawSelectionFrame(QPainter& painter) const {
     painter.drawRect(frame);
 }
 
+// A small white corner at the pressed pixel: 10 pixels right and 10 down.
+void TMainForm::DrawPressMarker(QPainter& painter) const {
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawLine(pressed_->x(), pressed_->y(), pressed_->x() + 10, pressed_->y());
+    painter.drawLine(pressed_->x(), pressed_->y(), pressed_->x(), pressed_->y() + 10);
+}
+
 void TMainForm::FormMouseDown(Qt::MouseButton button, int x, int y) {
     if (button == Qt::LeftButton) {
         Selection.Left = x;
         Selection.Top = y;
-        QPainter painter(&canvas_->Buffer());
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawLine(x, y, x + 10, y);
-        painter.drawLine(x, y, x, y + 10);
+        pressed_ = QPoint(x, y);
+        QPainter painter(&ClientArea()->Buffer());
+        painter.translate(-view_->Origin());
+        DrawPressMarker(painter);
         painter.end();
-        canvas_->update();
+        ClientArea()->update();
     } else if (button == Qt::RightButton || button == Qt::MiddleButton) {
         ZoomMenuClick(this);
     }
@@ -166,6 +235,7 @@ void TMainForm::FormMouseUp(Qt::MouseButton button, int x, int y) {
     if (button == Qt::LeftButton) {
         Selection.Right = x;
         Selection.Bottom = y;
+        pressed_.reset();
     }
     SelectAllIfEmpty();
     ReDraw();

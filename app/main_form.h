@@ -1,16 +1,18 @@
 // The main window: shows the document at its natural size, the selection
 // frame and its size texts, carries the main menu, and turns mouse presses
-// and releases into a selection.
+// and releases into a selection. An image larger than the work area of the
+// screen scrolls in a window as large as the work area.
 #pragma once
 
 #include <QMainWindow>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/document.h"
 #include "custom/parser.h"
-#include "platform/qt/canvas.h"
+#include "platform/qt/picture_view.h"
 #include "sources/multitwain_dib.h"
 
 class QAction;
@@ -39,8 +41,11 @@ public:
 
     // A menu item or menu by its name ("SaveMenu", "FiltersMenu").
     QAction* MenuItem(const std::string& name) const;
-    Canvas* ClientArea() const { return canvas_; }
+    // The visible part of the client area, and the view that scrolls it.
+    Canvas* ClientArea() const { return view_->Client(); }
+    PictureView* View() const { return view_; }
 
+    // The selection gesture; x and y are image pixels.
     void FormMouseDown(Qt::MouseButton button, int x, int y);
     void FormMouseUp(Qt::MouseButton button, int x, int y);
     void WMDropFiles(const std::vector<std::string>& paths);
@@ -106,8 +111,8 @@ public:
     // Scales the whole image; no snapshot, no repaint (the resize dialog's OK does those).
     void Resize(std::int32_t width, std::int32_t height);
     void ZoomMenuClick(QObject* sender);
-    // The loupe: copies the 80 x 60 block of the client area around (x, y)
-    // into ZoomBitmap and shows it doubled in the zoom window.
+    // The loupe: copies the 80 x 60 block of the client area around the
+    // image pixel (x, y) into ZoomBitmap and shows it doubled in the zoom window.
     void FormMouseMove(int x, int y);
     void PrintMenuClick(QObject* sender);
     // Prints the image on one page, 3 x 3 printer dots per pixel, at the top
@@ -135,14 +140,29 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMainMenu();
-    void DrawSelectionFrame(QPainter& painter) const;
+    // Sizes the client area for the image within the work area.
+    void FitClientArea();
+    // Draws the visible part of the image and what the screen shows over it.
+    void DrawClientArea();
+    void DrawSelectionFrame(QPainter& painter, const TRect& selection) const;
+    void DrawPressMarker(QPainter& painter) const;
+    // What the work area leaves for the client area below the menu bar.
+    QSize ClientAreaRoom() const;
+    // Fits the window again once the room it has on the screen changed (the
+    // window manager framed or moved it).
+    void FitWhenTheRoomChanged();
 
-    Canvas* canvas_;
+    PictureView* view_;
     std::map<std::string, QAction*> menuItems_;
     bool paintPending_ = false;
+    // The image pixel a left press marked, until its release.
+    std::optional<QPoint> pressed_;
+    QSize fittedRoom_;
 };
 
 extern TMainForm* MainForm;

@@ -82,7 +82,8 @@ void TMainForm::ZoomMenuClick(QObject*) {
 
 void TMainForm::FormMouseMove(int x, int y) {
     if (ZoomForm == nullptr) return;
-    SampleScreen(ClientArea()->Buffer(), x, y);
+    const QPoint pointer = View()->ToClient({x, y});
+    SampleScreen(ClientArea()->Buffer(), pointer.x(), pointer.y());
     ShowDoubled(ZoomForm->ClientArea()->Buffer());
     ZoomForm->ClientArea()->update();
 }

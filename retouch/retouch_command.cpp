@@ -4,6 +4,7 @@
 #include "app/document.h"
 #include "app/exchange_file.h"
 #include "app/main_form.h"
+#include "platform/qt/work_area.h"
 #include "retouch/retouch_form.h"
 
 namespace quorvane {
@@ -15,8 +16,10 @@ void TMainForm::RetouchMenuClick(QObject*) {
     RetouchForm->Load(exchangeFile);
     hide();
     // Placed before it shows, so that it opens where the main window was
-    // instead of opening elsewhere and jumping there.
+    // instead of opening elsewhere and jumping there; as it is wider, it
+    // moves left as far as it must to stay on the work area.
     RetouchForm->move(pos());
+    KeepOnWorkArea(RetouchForm);
     RetouchForm->show();
 }
 

@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,7 +19,9 @@
 #include "platform/qt/colour_grid.h"
 #include "platform/qt/form_controls.h"
 #include "platform/qt/image_conversion.h"
+#include "platform/qt/picture_view.h"
 #include "platform/qt/scroll_bar.h"
+#include "platform/qt/work_area.h"
 #include "platform/services.h"
 #include "retouch/window_size.h"
 
@@ -79,13 +79,11 @@ QPushButton* AddButton(TRetouchForm* form, QWidget* parent, const char* name, co
     return button;
 }
 
-// The client size the screen leaves for the window beside the frame that
-// the main window shows there.
-QSize ClientRoom(const QWidget* window) {
-    const QWidget* reference = MainForm != nullptr ? static_cast<const QWidget*>(MainForm) : window;
-    const QScreen* screen = reference->screen();
-    if (screen == nullptr) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return screen->availableGeometry().size() - (reference->frameGeometry().size() - reference->geometry().size());
+// The room the work area leaves for the window's inside. The window opens
+// where the main window is and as it is framed, so the main window's frame
+// counts before this window has been shown.
+QSize ClientRoomOf(const QWidget* window) {
+    return ClientRoom(MainForm != nullptr ? static_cast<const QWidget*>(MainForm) : window);
 }
 
 }  // namespace
@@ -101,7 +99,7 @@ TRetouchForm::TRetouchForm(QWidget* parent) : QWidget(parent) {
     CancelButton = AddButton(this, this, "CancelButton", "&Cancel", QRect(30, 424, 75, 25), "Cancel",
                              &TRetouchForm::CancelButtonClick);
     BuildImagePanel();
-    SetClientSize(QSize(RetouchControlsWidth, RetouchMinimumClientHeight));
+    FitToPicture();
     FormCreate(this);
 }
 
@@ -157,23 +155,19 @@ void TRetouchForm::BuildColourPages() {
 }
 
 void TRetouchForm::BuildImagePanel() {
-    ImageScrollArea = Place(new QScrollArea(this), "ImageScrollArea", QRect(PanelPlace, QSize(0, 0)));
-    ImageScrollArea->setFrameShape(QFrame::NoFrame);
-    ImageScrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImagePanel = new QFrame;
-    ImagePanel->setObjectName("ImagePanel");
+    ImagePanel = Place(new PictureView(this, ImagePanelMargin), "ImagePanel", QRect(PanelPlace, QSize(0, 0)));
     ImagePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    ImagePanel->setFixedSize(2 * ImagePanelMargin, 2 * ImagePanelMargin);
-    ImageScrollArea->setWidget(ImagePanel);
-    Image = new Canvas(ImagePanel);
+    Image = ImagePanel->Client();
     Image->setObjectName("Image");
-    Image->move(ImagePanelMargin, ImagePanelMargin);
     Image->setCursor(Qt::CrossCursor);
-    Image->onMouseDown = [this](Qt::MouseButton button, int x, int y) {
-        RunGuarded([&] { ImageMouseDown(button, x, y); });
+    ImagePanel->onMouseDown = [this](Qt::MouseButton button, QPoint pixel) {
+        RunGuarded([&] { ImageMouseDown(button, pixel.x(), pixel.y()); });
     };
-    Image->onMouseMove = [this](int x, int y) { RunGuarded([&] { ImageMouseMove(x, y); }); };
-    Image->onMouseUp = [this](Qt::MouseButton button, int, int) { RunGuarded([&] { ImageMouseUp(button); }); };
+    ImagePanel->onMouseMove = [this](QPoint pixel) { RunGuarded([&] { ImageMouseMove(pixel.x(), pixel.y()); }); };
+    ImagePanel->onMouseUp = [this](Qt::MouseButton button, QPoint) { RunGuarded([&] { ImageMouseUp(button); }); };
+    ImagePanel->onScroll = [this] { ShowPicture(ImagePanel->VisiblePart()); };
+    // Arrows and pages move the picture from the start, not the tool buttons.
+    ImagePanel->setFocus();
     ReloadButton = AddButton(this, ImagePanel, "ReloadButton", "&Reload", QRect(8, 8, 41, 17),
                              "Reload the original image", &TRetouchForm::ReloadButtonClick);
     ReloadButton->raise();
@@ -186,30 +180,20 @@ void TRetouchForm::FormCreate(QObject*) {
 
 void TRetouchForm::Load(const std::string& fileName) {
     picture_ = ReadBmpFile(fileName);
-    const Extent picture{picture_.Width(), picture_.Height()};
-    Image->SetClientSize(picture.width, picture.height);
-    DrawBitmapInto(picture_, Image->Buffer());
-    Image->update();
-    const Extent panel = ImagePanelSize(picture);
-    ImagePanel->setFixedSize(panel.width, panel.height);
-    const Extent client = RetouchClientSize(picture);
-    SetClientSize(QSize(client.width, client.height));
+    FitToPicture();
+    ShowPicture(ImagePanel->VisiblePart());
 }
 
-// The window takes the wanted client size where the screen has room for it;
-// otherwise it takes the room (never less than the controls need) and the
-// picture scrolls.
-void TRetouchForm::SetClientSize(QSize wanted) {
-    const QSize room = ClientRoom(this);
-    const QSize smallest(RetouchControlsWidth + 3 * ImagePanelMargin, RetouchMinimumClientHeight);
-    const QSize client = wanted.boundedTo(room).expandedTo(smallest);
-    const bool scrolling = client != wanted;
-    ImageScrollArea->setHorizontalScrollBarPolicy(scrolling ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    ImageScrollArea->setVerticalScrollBarPolicy(scrolling ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const QSize visible = scrolling ? client - QSize(PanelPlace.x() + 2 * ImagePanelMargin, PanelPlace.y() * 2)
-                                    : ImagePanel->size();
-    ImageScrollArea->resize(visible);
-    setFixedSize(client);
+// While the window fits the work area the panel is the picture's size plus
+// its margins; otherwise the panel takes the room left beside the controls
+// and scrolls.
+void TRetouchForm::FitToPicture() {
+    const QSize room = ClientRoomOf(this) - QSize(RetouchControlsWidth - 2 * ImagePanelMargin,
+                                                  RetouchMarginsHeight - 2 * ImagePanelMargin);
+    ImagePanel->Fit(QSize(picture_.Width(), picture_.Height()), room);
+    const Extent shown{ImagePanel->width() - 2 * ImagePanelMargin, ImagePanel->height() - 2 * ImagePanelMargin};
+    const Extent client = RetouchClientSize(shown);
+    setFixedSize(client.width, client.height);
 }
 
 void TRetouchForm::ImageMouseDown(Qt::MouseButton button, int x, int y) {
@@ -226,7 +210,7 @@ void TRetouchForm::ImageMouseDown(Qt::MouseButton button, int x, int y) {
 // it; picking takes colours from the picture alone.
 void TRetouchForm::ImageMouseMove(int x, int y) {
     if (Painting) ApplyTool(x, y);
-    if (Picking && Image->rect().contains(x, y)) PickColor(x, y);
+    if (Picking && ImagePanel->VisiblePart().contains(x, y)) PickColor(x, y);
 }
 
 void TRetouchForm::ImageMouseUp(Qt::MouseButton button) {
@@ -266,16 +250,21 @@ void TRetouchForm::ShadeDab(int x, int y, int amount) {
 
 void TRetouchForm::PickColor(int x, int y) { channels_.SetColour(quorvane::PickColor(picture_, x, y)); }
 
-// Copies the square a dab may have changed from the picture to the screen.
-void TRetouchForm::ShowSpot(int x, int y) {
-    const int size = SizeScrollBar->Position();
-    const QRect spot = QRect(x - size, y - size, 2 * size + 1, 2 * size + 1) & Image->rect();
-    if (spot.isEmpty()) return;
+void TRetouchForm::ShowPicture(QRect part) {
+    const QRect shown = part & ImagePanel->VisiblePart();
+    if (shown.isEmpty()) return;
     QPainter painter(&Image->Buffer());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(spot.topLeft(), WrapBitmap(picture_), spot);
+    const QPoint place = ImagePanel->ToClient(shown.topLeft());
+    painter.drawImage(place, WrapBitmap(picture_), shown);
     painter.end();
-    Image->update(spot);
+    Image->update(QRect(place, shown.size()));
+}
+
+// Shows the square a dab may have changed.
+void TRetouchForm::ShowSpot(int x, int y) {
+    const int size = SizeScrollBar->Position();
+    ShowPicture(QRect(x - size, y - size, 2 * size + 1, 2 * size + 1));
 }
 
 void TRetouchForm::RScrollBarChange(QObject*) { channels_.Show(0); }

@@ -18,12 +18,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QTabWidget;
 
 namespace quorvane {
 
 class Canvas;
+class PictureView;
 class TColorGrid;
 class TScrollBar;
 
@@ -35,8 +35,9 @@ public:
     void FormCreate(QObject* sender);
     // Reads the picture from a BMP file and fits the window to it: client
     // width W + 160, height 453, or H + 48 from a picture 417 high on. A
-    // window that would not fit on the screen shows the picture in a
-    // scrolling area. When the file cannot be read the picture stays.
+    // window that would not fit on the work area of the screen takes the
+    // room there is, and the picture scrolls in its panel. When the file
+    // cannot be read the picture stays.
     void Load(const std::string& fileName);
 
     // Mouse positions are picture pixel coordinates.
@@ -94,9 +95,9 @@ public:
     TColorGrid* ColorGrid;
     QPushButton* OKButton;
     QPushButton* CancelButton;
-    // The panel scrolls inside ImageScrollArea only when the window would not fit on the screen.
-    QScrollArea* ImageScrollArea;
-    QFrame* ImagePanel;
+    // The panel shows the picture, or the part of it the window has room
+    // for, 8 pixels inside its raised edge; Image is that visible part.
+    PictureView* ImagePanel;
     Canvas* Image;
     QPushButton* ReloadButton;
 
@@ -110,8 +111,11 @@ private:
     void BuildColourPages();
     void BuildImagePanel();
     void ApplyTool(int x, int y);
+    // Copies the picture's visible part, or of it what lies in `part`, to the screen.
+    void ShowPicture(QRect part);
     void ShowSpot(int x, int y);
-    void SetClientSize(QSize wanted);
+    // Sizes the panel for the picture and the window for the panel.
+    void FitToPicture();
 
     Bitmap picture_;
     ColourChannels channels_{};

@@ -11,13 +11,16 @@ struct Extent {
     bool operator==(const Extent&) const = default;
 };
 
+// Across, the controls and the margins beside the picture; down, the margins
+// above and below it.
 inline constexpr int RetouchControlsWidth = 160;
+inline constexpr int RetouchMarginsHeight = 48;
 inline constexpr int RetouchMinimumClientHeight = 453;
 inline constexpr int ImagePanelMargin = 8;
 
 constexpr Extent RetouchClientSize(Extent picture) {
     return {picture.width + RetouchControlsWidth,
-            picture.height < 417 ? RetouchMinimumClientHeight : picture.height + 48};
+            picture.height < 417 ? RetouchMinimumClientHeight : picture.height + RetouchMarginsHeight};
 }
 
 constexpr Extent ImagePanelSize(Extent picture) {

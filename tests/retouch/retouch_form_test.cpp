@@ -54,7 +54,9 @@ protected:
     // The mouse on the window, at picture coordinates, routed as Qt routes
     // it: to the picture while a button is held there, else to what lies
     // under the mouse.
-    QPoint At(int x, int y) const { return retouch->Image->mapTo(retouch.get(), QPoint(x, y)); }
+    QPoint At(int x, int y) const {
+        return retouch->Image->mapTo(retouch.get(), retouch->ImagePanel->ToClient(QPoint(x, y)));
+    }
     void Press(Qt::MouseButton button, int x, int y) {
         QTest::mousePress(retouch->windowHandle(), button, {}, At(x, y));
     }
@@ -101,7 +103,7 @@ TEST_F(RetouchFormTest, WindowFitsThePicture) {
         retouch->Load(WriteImage("size.bmp", Gradient(sizeCase.width, sizeCase.height)));
         EXPECT_EQ(retouch->size(), sizeCase.client);
         EXPECT_EQ(retouch->ImagePanel->size(), sizeCase.panel);
-        EXPECT_EQ(retouch->ImageScrollArea->geometry(), QRect(QPoint(128, 16), sizeCase.panel));
+        EXPECT_EQ(retouch->ImagePanel->geometry(), QRect(QPoint(128, 16), sizeCase.panel));
         EXPECT_EQ(retouch->Image->geometry(), QRect(8, 8, sizeCase.width, sizeCase.height));
         EXPECT_EQ(retouch->ReloadButton->geometry(), QRect(8, 8, 41, 17));
         EXPECT_EQ(retouch->Image->Buffer().pixel(sizeCase.width - 1, sizeCase.height - 1) & 0xFFFFFF,
@@ -113,24 +115,37 @@ TEST_F(RetouchFormTest, PictureLargerThanTheScreenScrollsBesideTheControls) {
     const QSize room = retouch->screen()->availableGeometry().size();
     const int width = room.width() + 200;
     const int height = room.height() + 100;
-    OpenRetouch(Gradient(width, height));
+    const Bitmap picture = Gradient(width, height);
+    OpenRetouch(picture);
     const QSize window = retouch->frameGeometry().size();
     EXPECT_EQ(window.boundedTo(room), window);
     EXPECT_GE(retouch->width(), room.width() - 16);
     EXPECT_GE(retouch->height(), room.height() - 32);
-    EXPECT_EQ(retouch->ImagePanel->size(), QSize(width + 16, height + 16));
-    EXPECT_EQ(retouch->ImageScrollArea->geometry(), QRect(128, 16, retouch->width() - 144, retouch->height() - 32));
-    EXPECT_GT(retouch->ImageScrollArea->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(retouch->ImageScrollArea->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(retouch->ImagePanel->geometry(), QRect(128, 16, retouch->width() - 144, retouch->height() - 32));
+    EXPECT_EQ(retouch->Image->pos(), QPoint(8, 8));
+    EXPECT_LT(retouch->Image->width(), retouch->ImagePanel->width() - 16);
+    EXPECT_LT(retouch->Image->height(), retouch->ImagePanel->height() - 16);
     EXPECT_EQ(retouch->CancelButton->geometry(), QRect(30, 424, 75, 25));
-    // The picture keeps its own coordinates when scrolled.
-    retouch->ImageScrollArea->ensureVisible(width + 16, height + 16);
+    // Only the visible part is on the screen.
+    EXPECT_EQ(retouch->Image->Buffer().size(), retouch->Image->size());
+    // The picture keeps its own coordinates when scrolled: a dab at its
+    // bottom-right corner lands there and shows where the screen shows it.
+    QTest::keyClick(retouch->ImagePanel, Qt::Key_End);
+    const QPoint origin = retouch->ImagePanel->Origin();
+    EXPECT_EQ(origin + QPoint(retouch->Image->width(), retouch->Image->height()), QPoint(width, height));
+    EXPECT_EQ(Shown(0, 0), AsQRgb(picture.Pixel(origin.x(), origin.y())));
     retouch->SizeScrollBar->SetPosition(1);
     retouch->ColorGrid->SetForegroundIndex(15);
     retouch->OpacityScrollBar->SetPosition(20);
     Press(Qt::LeftButton, width - 3, height - 2);
     Release(Qt::LeftButton, width - 3, height - 2);
     EXPECT_EQ(retouch->Picture().Pixel(width - 3, height - 2), RGB(255, 255, 255));
+    EXPECT_EQ(Shown(width - 3 - origin.x(), height - 2 - origin.y()), AsQRgb(RGB(255, 255, 255)));
+    // The eyedropper takes the pixel under the pointer, too.
+    Press(Qt::RightButton, width - 40, height - 30);
+    Release(Qt::RightButton, width - 40, height - 30);
+    const TColor picked = picture.Pixel(width - 40, height - 30);
+    EXPECT_EQ(Bars(), (Channels{RedOf(picked), GreenOf(picked), BlueOf(picked)}));
 }
 
 struct ControlCase {

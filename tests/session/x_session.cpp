@@ -254,6 +254,14 @@ Rect XSession::Geometry(Window window) {
     return {x, y, attributes.width, attributes.height};
 }
 
+Rect XSession::Frame(Window window) {
+    const Window frame = TopLevelOf(window);
+    XWindowAttributes attributes;
+    if (frame == 0 || !XGetWindowAttributes(connection_, frame, &attributes)) return {};
+    return {attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+            attributes.height + 2 * attributes.border_width};
+}
+
 bool XSession::IsShown(Window window) {
     Sync();
     XWindowAttributes attributes;
@@ -363,6 +371,31 @@ void XSession::Click(int x, int y, unsigned button) {
     MoveMouse(x, y);
     Press(button);
     Release(button);
+}
+
+// X reports wheels as buttons: 4 up, 5 down, 6 left, 7 right.
+void XSession::Wheel(int notches, bool across) {
+    const unsigned button = across ? (notches > 0 ? 7 : 6) : (notches > 0 ? 5 : 4);
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        XTestFakeButtonEvent(connection_, button, True, CurrentTime);
+        XTestFakeButtonEvent(connection_, button, False, CurrentTime);
+    }
+    Sync();
+}
+
+KeySym XSession::KeyNamed(const std::string& name) {
+    const KeySym modifier = ModifierKey(name);
+    return modifier != NoSymbol ? modifier : XStringToKeysym(name.c_str());
+}
+
+void XSession::HoldDown(const std::string& key) {
+    KeyEvent(KeyNamed(key), true);
+    Sync();
+}
+
+void XSession::LetGo(const std::string& key) {
+    KeyEvent(KeyNamed(key), false);
+    Sync();
 }
 
 // A key of the keyboard map, with Shift when the symbol needs it.

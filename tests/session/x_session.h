@@ -65,6 +65,10 @@ public:
     std::string Title(Window window);
     // The window's inside (without the frame), in screen coordinates.
     Rect Geometry(Window window);
+    // The window with the window manager's frame round it (title bar and
+    // borders); without a window manager, the window itself.
+    Rect Frame(Window window);
+    Rect ScreenRect() const { return {0, 0, options_.width, options_.height}; }
     bool IsShown(Window window);
     // The shown window of `pid` whose title is `title`, if there is one.
     std::optional<Window> FindWindow(pid_t pid, const std::string& title);
@@ -86,6 +90,12 @@ public:
     void Click(int x, int y, unsigned button = 1);
     void Press(unsigned button);
     void Release(unsigned button);
+    // Turns the wheel under the pointer: vertically (down for positive
+    // notches), or across (right for positive notches).
+    void Wheel(int notches, bool across = false);
+    // Holds a key ("shift", "ctrl", "alt", or a key's name) down until LetGo.
+    void HoldDown(const std::string& key);
+    void LetGo(const std::string& key);
     // Keys as xdotool writes them: "Return", "alt+i", "ctrl+shift+a", "f".
     void Key(const std::string& keys);
     void Type(const std::string& text);
@@ -107,6 +117,7 @@ private:
     Window ClientOf(Window window);
     Window TopLevelOf(Window window);
     void KeyEvent(KeySym key, bool press);
+    static KeySym KeyNamed(const std::string& name);
     void Sync();
 
     ScreenOptions options_;
