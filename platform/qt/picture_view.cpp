@@ -1,6 +1,7 @@
 #include "platform/qt/picture_view.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -108,7 +109,13 @@ void PictureView::Scrolled() {
     if (onScroll) onScroll();
 }
 
+// The drag may have ended without a release reaching the area (the window
+// manager took the mouse away): the button's state says so.
 void PictureView::AutoScroll() {
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        autoScroll_.stop();
+        return;
+    }
     const QPoint step(EdgeStep(pointer_.x(), client_->width()), EdgeStep(pointer_.y(), client_->height()));
     if (!step.isNull()) ScrollTo(Origin() + step);
 }

@@ -131,12 +131,15 @@ TEST_F(ScrollingTest, PressAndReleaseSelectTheImagePixelsUnderThePointer) {
 // selection's corners as the gesture set them.
 TEST_F(ScrollingTest, ADragHeldPastTheEdgeScrollsOnItsOwn) {
     Selection = TRect{0, 0, 10, 10};
-    QTest::mousePress(Area(), Qt::LeftButton, {}, QPoint(50, 50));
+    // Through the window, as Qt routes the mouse: to the client area while the button is held.
+    const auto at = [this](QPoint client) { return Area()->mapTo(form.get(), client); };
+    QWindow* window = form->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at({50, 50}));
     const QPoint outside(Area()->width() + 30, Area()->height() + 20);
-    Area()->onMouseMove(outside.x(), outside.y());
+    QTest::mouseMove(window, at(outside));
     EXPECT_TRUE(QTest::qWaitFor([&] { return View()->Origin().x() >= 100 && View()->Origin().y() >= 100; }));
     EXPECT_EQ(form->windowTitle(), "Release mouse button to end selection!");
-    QTest::mouseRelease(Area(), Qt::LeftButton, {}, outside);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(outside));
     const QPoint released = View()->Origin() + outside;
     EXPECT_EQ(Selection, (TRect{50, 50, released.x(), released.y()}));
     EXPECT_TRUE(ShowsTheImageFromTheOrigin());

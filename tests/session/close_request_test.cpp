@@ -99,7 +99,8 @@ TEST_P(CloseRequestTest, TheEndOfTheSessionRemovesTheExchangeFolder) {
 
 // An image more than 250 times wider than high cannot give the height a
 // range: the error shows once, and the dialog goes on working with the
-// height's range as it was.
+// height's range as it was. (The image fits the screen, so the window is its
+// menu bar and the image.)
 TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
     const struct {
         const char* how;
@@ -116,8 +117,8 @@ TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
     int menuBar = 0;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
-        StartEditor({{WriteImage("wide.bmp", Plain(2600, 10, RGB(0, 0, 255)))}, {}});
-        menuBar = X().Geometry(MainWindow()).height - 10;
+        StartEditor({{WriteImage("wide.bmp", Plain(1040, 4, RGB(0, 0, 255)))}, {}});
+        menuBar = X().Geometry(MainWindow()).height - 4;
         const std::vector<Window> before = TheEditor().Windows();
         Menu("alt+d", {"r"});
         const Window box = ExpectTopmostBox(before, "Quorvane");
