@@ -69,8 +69,10 @@ void SelectAllIfEmpty() {
     SelectAll();
 }
 
-std::int64_t SelectionWidth() { return std::int64_t{Selection.Right} - Selection.Left + 1; }
-std::int64_t SelectionHeight() { return std::int64_t{Selection.Bottom} - Selection.Top + 1; }
+std::int64_t WidthOf(const TRect& rect) { return std::int64_t{rect.Right} - rect.Left + 1; }
+std::int64_t HeightOf(const TRect& rect) { return std::int64_t{rect.Bottom} - rect.Top + 1; }
+std::int64_t SelectionWidth() { return WidthOf(Selection); }
+std::int64_t SelectionHeight() { return HeightOf(Selection); }
 
 TRect Normalised(TRect rect) {
     if (rect.Right < rect.Left) std::swap(rect.Left, rect.Right);

@@ -61,7 +61,10 @@ bool IsMenuEnabled(DocumentMenu item);
 TRect Normalised(TRect rect);
 // Normalises the selection in place.
 void NormaliseSelection();
-// The selection's width and height, wide enough for any corners.
+// A rectangle's width and height, wide enough for any corners.
+std::int64_t WidthOf(const TRect& rect);
+std::int64_t HeightOf(const TRect& rect);
+// The selection's width and height.
 std::int64_t SelectionWidth();
 std::int64_t SelectionHeight();
 // Normalises the selection and repaints through the view.

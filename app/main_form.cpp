@@ -186,11 +186,9 @@ void TMainForm::DrawClientArea() {
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const std::int64_t frameWidth = std::int64_t{frame.Right} - frame.Left + 1;
-    const std::int64_t frameHeight = std::int64_t{frame.Bottom} - frame.Top + 1;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
-    painter.drawText(QRect(10, 10, 0, 0), flags, QString("Selection width: %1").arg(frameWidth));
-    painter.drawText(QRect(10, 25, 0, 0), flags, QString("             height: %1").arg(frameHeight));
+    painter.drawText(QRect(10, 10, 0, 0), flags, QString("Selection width: %1").arg(WidthOf(frame)));
+    painter.drawText(QRect(10, 25, 0, 0), flags, QString("             height: %1").arg(HeightOf(frame)));
     painter.end();
     client->update();
 }
