@@ -2,6 +2,8 @@
 // title bar in reach, the picture scrolls under it at its natural size, and
 // whatever the user points at is the picture's own pixel. Pictures that fit
 // keep the window exactly their size.
+#include <algorithm>
+
 #include "platform/bmp.h"
 #include "session/session_fixture.h"
 
@@ -77,7 +79,9 @@ public:
         const Rect inside = X().Geometry(window);
         EXPECT_EQ(frame.width, X().ScreenRect().width);
         EXPECT_EQ(frame.height, X().ScreenRect().height);
-        if (X().HasWindowManager()) EXPECT_GT(inside.y, frame.y) << "no title bar above the window";
+        if (X().HasWindowManager()) {
+            EXPECT_GT(inside.y, frame.y) << "no title bar above the window";
+        }
     }
 
     bool OnScreen(const Rect& frame) {
@@ -169,6 +173,15 @@ TEST_P(BigPictureTest, TheRetouchWindowKeepsToTheScreenAndScrollsToo) {
         const Pixel shown = ShownAt(inside.x + inside.width - 100, inside.y + inside.height - 100, corner);
         return shown.x >= PhotoWidth - 200 && shown.y >= PhotoHeight - 200;
     })) << "the picture did not move to its bottom-right corner";
+    // The eyedropper takes the picture's pixel under the pointer: the colour
+    // swatch beside the tools shows the colour the screen showed there.
+    const int pickX = inside.x + inside.width - 150, pickY = inside.y + inside.height - 120;
+    const std::uint32_t shown = X().Pixel(pickX, pickY);
+    X().Click(pickX, pickY, 3);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixels controls = X().Grab({inside.x, inside.y + 240, 128, 150});
+        return std::count(controls.rgb.begin(), controls.rgb.end(), shown) > 1000;
+    })) << "the swatch does not show the picked colour";
 }
 
 TEST_P(BigPictureTest, AfterScrollingToTheBottomRightADragThereCopiesThatCornersPixels) {
@@ -194,6 +207,41 @@ TEST_P(BigPictureTest, AfterScrollingToTheBottomRightADragThereCopiesThatCorners
     EXPECT_EQ(copy.Width(), released.x - pressed.x + 1);
     EXPECT_EQ(copy.Height(), released.y - pressed.y + 1);
     EXPECT_TRUE(IsPhotoFrom(copy, pressed));
+}
+
+// The sideways wheel and the keys move the picture under a pointer that
+// stays put, and the loupe follows what the screen now shows there.
+TEST_P(BigPictureTest, TheSidewaysWheelAndTheKeysMoveThePictureAndTheLoupeFollows) {
+    StartOnPhoto();
+    const Rect inside = X().Geometry(MainWindow());
+    X().Click(inside.x + 300, inside.y + 300, 3);
+    const Window zoom = ExpectWindow("Zoom");
+    ASSERT_NE(zoom, 0u);
+    const Rect loupe = X().Geometry(zoom);
+    const int pointerX = inside.x + inside.width - 500, pointerY = inside.y + inside.height - 400;
+    ASSERT_FALSE(pointerX >= loupe.x && pointerX < loupe.x + loupe.width && pointerY >= loupe.y &&
+                 pointerY < loupe.y + loupe.height);
+    X().MoveMouse(pointerX, pointerY);
+    const Pixel before = ShownAt(pointerX, pointerY, {0, 0});
+    X().Wheel(10, true);
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixel now = ShownAt(pointerX, pointerY, {0, 0});
+        return now.x > before.x && now.y == before.y;
+    })) << "the picture did not move across";
+    // The loupe's middle is the pointer's pixel, doubled.
+    EXPECT_TRUE(WaitFor([&] { return X().Pixel(loupe.x + 78, loupe.y + 58) == X().Pixel(pointerX, pointerY); }))
+        << "the loupe does not show what lies under the pointer";
+    X().Key("End");
+    const Pixel corner{PhotoWidth - 4096, PhotoHeight - 4096};
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixel shown = ShownAt(inside.x + inside.width - 100, inside.y + inside.height - 100, corner);
+        return shown.x >= PhotoWidth - 200 && shown.y >= PhotoHeight - 200;
+    })) << "End did not show the bottom-right corner";
+    X().Key("Home");
+    EXPECT_TRUE(WaitFor([&] {
+        const Pixel shown = ShownAt(inside.x + 100, inside.y + 100, {0, 0});
+        return shown.x == 100 && shown.y < 100;
+    })) << "Home did not show the top-left corner";
 }
 
 TEST_P(BigPictureTest, ADragHeldPastTheWindowsEdgeScrollsOnItsOwn) {
@@ -234,7 +282,9 @@ TEST_P(BigPictureTest, PicturesThatFitGiveTheWindowTheirSize) {
         const Rect area = ClientArea(c.height);
         EXPECT_TRUE(WaitFor([&] { return X().Pixel(area.x + c.width - 20, area.y + c.height - 20) == ScreenColour(colour); }))
             << "no picture at its bottom-right corner";
-        if (c.clientWidth > c.width) EXPECT_EQ(X().Pixel(area.x + c.clientWidth - 2, area.y + c.height / 2), 0x808080u);
+        if (c.clientWidth > c.width) {
+            EXPECT_EQ(X().Pixel(area.x + c.clientWidth - 2, area.y + c.height / 2), 0x808080u);
+        }
     }
 }
 
