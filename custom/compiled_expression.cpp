@@ -2,39 +2,50 @@
 
 #include <algorithm>
 #include <bit>
-#include <string>
 
-#include "custom/parser.h"
 #include "custom/textual_evaluation.h"
 #include "platform/error.h"
 
 namespace quorvane {
 
+using expression::IsBinary;
+using expression::Operation;
+
 namespace {
 
-// The parser has the last word on syntax: a substituted text of the clean
-// expression must parse without error, or the expression is not compiled.
-bool ParserAccepts(std::string_view expression) {
+// The parser's program for a clean expression: its variables' names stand
+// where every pixel's numerals stand, and are the only names it knows.
+// Nothing when the expression does not parse completely, holds a "!", or a
+// numeral beyond the extended range, which every pixel's evaluation raises.
+std::optional<std::vector<Instruction>> ParsedProgram(std::string_view expression) {
     TMathParser parser;
-    parser.ParseString = SubstituteVariables(expression, 1, 1, 1);
+    parser.ParseString = expression;
+    parser.OnGetVar = [](TMathParser&, std::string_view name, long double&, bool& found) {
+        found = VariableNamed(name).has_value();
+    };
+    std::optional<PostfixProgram> postfix;
     try {
-        parser.Evaluate();
+        postfix = parser.Postfix();
     } catch (const Error&) {
-        return true;  // the evaluation overflowed before the end; the compiler's own check stands
+        return std::nullopt;
     }
-    return parser.ErrorCode == 0;
-}
-
-// The most operands the program holds at a time.
-int OperandDepth(const std::vector<Instruction>& program) {
-    int depth = 0;
-    int deepest = 0;
-    for (const Instruction& instruction : program) {
-        if (instruction.operation == Operation::Push) ++depth;
-        if (IsBinary(instruction.operation) && instruction.source == Source::Stack) --depth;
-        deepest = std::max(deepest, depth);
+    if (!postfix) return std::nullopt;
+    std::vector<Instruction> program;
+    program.reserve(postfix->size());
+    for (const PostfixStep& step : *postfix) {
+        Instruction& instruction = program.emplace_back();
+        instruction.operation = step.operation;
+        instruction.function = step.function;
+        if (step.operation != Operation::Push) continue;
+        if (const std::optional<Variable> variable = VariableNamed(step.variableName)) {
+            instruction.source = Source::Variable;
+            instruction.variable = *variable;
+        } else {
+            instruction.source = Source::Constant;
+            instruction.constant = step.value;
+        }
     }
-    return deepest;
+    return program;
 }
 
 }  // namespace
@@ -181,8 +192,8 @@ private:
 std::optional<CompiledExpression> CompiledExpression::Compile(std::string_view expression,
                                                               const VariableTemplate& analysis, std::int64_t runs) {
     if (!analysis.clean) return std::nullopt;
-    std::optional<std::vector<Instruction>> program = ParsePostfix(analysis.symbols);
-    if (!program || OperandDepth(*program) > MaximumOperands || !ParserAccepts(expression)) return std::nullopt;
+    std::optional<std::vector<Instruction>> program = ParsedProgram(expression);
+    if (!program) return std::nullopt;
     return ProgramOptimiser(std::move(*program), runs).Optimised();
 }
 
@@ -201,15 +212,8 @@ long double CompiledExpression::Look(const Table& table, const std::array<std::u
 
 long double CompiledExpression::Run(const std::vector<Instruction>& program,
                                     const std::array<std::uint8_t, VariableCount>& values, bool& fault) const {
-    using namespace expression;
     std::array<long double, MaximumOperands> operands;
     int top = -1;  // index of the top operand
-    // A fault leaves 0 in place of the result, as the parser does, and the
-    // computation goes on, so that a later overflow is still raised.
-    auto faultable = [&fault](std::optional<long double> result) {
-        fault = fault || !result;
-        return result.value_or(0);
-    };
     for (const Instruction& instruction : program) {
         long double operand = 0;
         switch (instruction.source) {
@@ -218,18 +222,14 @@ long double CompiledExpression::Run(const std::vector<Instruction>& program,
             case Source::Constant: operand = instruction.constant; break;
             case Source::Table: operand = Look(tables_[instruction.table], values, fault); break;
         }
-        if (IsBinary(instruction.operation) && instruction.source == Source::Stack) operand = operands[top--];
-        long double& target = instruction.operation == Operation::Push ? operands[++top] : operands[top];
-        switch (instruction.operation) {
-            case Operation::Push: target = operand; break;
-            case Operation::Add: target = Sum(target, operand); break;
-            case Operation::Subtract: target = Difference(target, operand); break;
-            case Operation::Multiply: target = Product(target, operand); break;
-            case Operation::Divide: target = faultable(Quotient(target, operand)); break;
-            case Operation::Power: target = faultable(Power(target, operand)); break;
-            case Operation::Negate: target = -target; break;
-            case Operation::Function: target = faultable(Apply(instruction.function, target)); break;
+        if (instruction.operation == Operation::Push) {
+            operands[++top] = operand;
+            continue;
         }
+        if (IsBinary(instruction.operation) && instruction.source == Source::Stack) operand = operands[top--];
+        // A fault leaves 0 in place of the result, as the parser does, and the
+        // computation goes on, so that a later overflow is still raised.
+        expression::Operate(instruction.operation, instruction.function, operands[top], operand, fault);
     }
     return operands[0];
 }

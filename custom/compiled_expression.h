@@ -4,8 +4,10 @@
 // For a clean expression the substituted text of every pixel has the same
 // tokens, only the variables' numerals differ, so the parser takes the same
 // steps for every pixel and computes the same operations on different values.
-// The program performs exactly those operations with the parser's arithmetic
-// (custom/expression_arithmetic.h): its result, its faults and its overflow
+// The parser gives those operations as it parses the expression itself, with
+// the variables' names standing where their numerals would
+// (TMathParser::Postfix). The program performs them with the parser's
+// arithmetic (expression::Operate): its result, its faults and its overflow
 // errors are those of parsing the substituted text. Which operation runs
 // first does not change them: every operation runs for every pixel, a fault
 // makes the result 0 wherever it happens, and any overflow ends the
@@ -19,7 +21,8 @@
 // operation is read by the operation itself.
 //
 // Only expressions that parse completely are compiled; one with a syntax
-// error, a "!" or a name that is no function is left to the textual path.
+// error, a "!", a name that is neither a function nor a variable, or a
+// numeral beyond the extended range is left to the textual path.
 #pragma once
 
 #include <array>
@@ -28,10 +31,27 @@
 #include <string_view>
 #include <vector>
 
-#include "custom/postfix_program.h"
+#include "custom/expression_arithmetic.h"
+#include "custom/parser.h"
 #include "custom/variable_template.h"
 
 namespace quorvane {
+
+// Where Push and the binary operations take their (right) operand.
+enum class Source : std::uint8_t { Stack, Variable, Constant, Table };
+
+// One operation of a compiled program. A binary operation may take its right
+// operand from the instruction itself instead of the stack.
+struct Instruction {
+    expression::Operation operation = expression::Operation::Push;
+    Source source = Source::Stack;
+    Variable variable = Variable::Red;                                  // Source::Variable
+    expression::MathFunction function = expression::MathFunction::Abs;  // Operation::Function
+    std::uint8_t table = 0;                                             // Source::Table
+    long double constant = 0;                                           // Source::Constant
+
+    bool operator==(const Instruction&) const = default;
+};
 
 class CompiledExpression {
 public:
@@ -47,9 +67,9 @@ public:
     // The entries of all its tables: what compiling cost beyond the parse.
     std::size_t TableEntries() const;
 
-    // The parse stack holds at most 15 entries, so no program needs more
-    // operands at a time.
-    static constexpr int MaximumOperands = 15;
+    // Every operand waiting for its operation stands on an entry of the parse
+    // stack, so no program needs more operands at a time than it has entries.
+    static constexpr int MaximumOperands = TMathParser::MaximumStackDepth;
 
     // A part of the expression computed for every value of its variables.
     struct Table {

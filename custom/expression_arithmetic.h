@@ -1,7 +1,7 @@
 // The arithmetic of expressions, one operation at a time, in 80-bit extended
 // precision: the operations, the library functions, the domains, the faults
 // and the overflow errors. TMathParser and the compiled expressions both
-// compute with these, so their results agree to the last bit.
+// compute with Operate, so their results agree to the last bit.
 //
 // A fault (division by zero, a power or function argument outside its
 // domain) is an empty result; leaving the extended range throws
@@ -58,8 +58,6 @@ enum class MathFunction : std::uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sq
 
 // The function of that name, whatever its case; the whole name must match.
 std::optional<MathFunction> FindMathFunction(std::string_view name);
-// Its name in capitals ("SQRT").
-std::string_view FunctionName(MathFunction function);
 
 struct Domain {
     long double lowest;  // bounds included
@@ -97,6 +95,37 @@ inline std::optional<long double> Apply(MathFunction function, long double x) {
         case MathFunction::Trunc: return static_cast<long double>(static_cast<std::int64_t>(x));
     }
     return std::nullopt;
+}
+
+// The operations of a postfix program: Push puts an operand on a stack of
+// values, every other operation replaces its operands on top by its result.
+enum class Operation : std::uint8_t { Push, Add, Subtract, Multiply, Divide, Power, Negate, Function };
+
+inline bool IsBinary(Operation operation) {
+    return operation != Operation::Push && operation != Operation::Negate && operation != Operation::Function;
+}
+
+// Replaces `left` by the result of an operation: of `left` and `right` for a
+// binary one, of `left` alone for the others (Push keeps it, Function applies
+// `function` to it). A fault sets `fault` and leaves 0. Always inlined: a
+// compiled program runs it for every pixel, and a call costs it a fifth of
+// its speed.
+[[gnu::always_inline]] inline void Operate(Operation operation, MathFunction function, long double& left,
+                                           long double right, bool& fault) {
+    auto faultable = [&fault](std::optional<long double> result) {
+        fault = fault || !result;
+        return result.value_or(0);
+    };
+    switch (operation) {
+        case Operation::Push: break;
+        case Operation::Add: left = Sum(left, right); break;
+        case Operation::Subtract: left = Difference(left, right); break;
+        case Operation::Multiply: left = Product(left, right); break;
+        case Operation::Divide: left = faultable(Quotient(left, right)); break;
+        case Operation::Power: left = faultable(Power(left, right)); break;
+        case Operation::Negate: left = -left; break;
+        case Operation::Function: left = faultable(Apply(function, left)); break;
+    }
 }
 
 }  // namespace quorvane::expression

@@ -186,25 +186,34 @@ constexpr int SymbolCount = static_cast<int>(Symbol::Atom) + 1;
 struct Rule {
     Symbol Left;
     std::uint8_t Length;  // symbols on the right-hand side
+    // The operation its reduction performs; none for a rule that passes its
+    // one value on.
+    std::optional<expression::Operation> Performs;
+    // Where on the right-hand side the value passed on, the operand or the
+    // left operand stands; a right operand stands at 2, a function's name at 0.
+    std::uint8_t Operand;
 };
 
 // Rules 1 to 14, at index rule - 1.
-constexpr std::array<Rule, 14> Rules{{
-    {Symbol::Expr, 3},     // 1  Expr "+" Term
-    {Symbol::Expr, 3},     // 2  Expr "-" Term
-    {Symbol::Expr, 1},     // 3  Term
-    {Symbol::Term, 3},     // 4  Term "*" Factor
-    {Symbol::Term, 3},     // 5  Term "/" Factor
-    {Symbol::Term, 1},     // 6  Factor
-    {Symbol::Factor, 3},   // 7  Signed "^" Factor
-    {Symbol::Factor, 1},   // 8  Signed
-    {Symbol::Signed, 2},   // 9  "-" Primary
-    {Symbol::Signed, 1},   // 10 Primary
-    {Symbol::Primary, 1},  // 11 Atom
-    {Symbol::Atom, 3},     // 12 "(" Expr ")"
-    {Symbol::Atom, 1},     // 13 Number
-    {Symbol::Atom, 4},     // 14 Func "(" Expr ")"
-}};
+constexpr std::array<Rule, 14> Rules = [] {
+    using enum expression::Operation;
+    return std::array<Rule, 14>{{
+        {Symbol::Expr, 3, Add, 0},         // 1  Expr "+" Term
+        {Symbol::Expr, 3, Subtract, 0},    // 2  Expr "-" Term
+        {Symbol::Expr, 1, {}, 0},          // 3  Term
+        {Symbol::Term, 3, Multiply, 0},    // 4  Term "*" Factor
+        {Symbol::Term, 3, Divide, 0},      // 5  Term "/" Factor
+        {Symbol::Term, 1, {}, 0},          // 6  Factor
+        {Symbol::Factor, 3, Power, 0},     // 7  Signed "^" Factor
+        {Symbol::Factor, 1, {}, 0},        // 8  Signed
+        {Symbol::Signed, 2, Negate, 1},    // 9  "-" Primary
+        {Symbol::Signed, 1, {}, 0},        // 10 Primary
+        {Symbol::Primary, 1, {}, 0},       // 11 Atom
+        {Symbol::Atom, 3, {}, 1},          // 12 "(" Expr ")"
+        {Symbol::Atom, 1, Push, 0},        // 13 Number
+        {Symbol::Atom, 4, Function, 2},    // 14 Func "(" Expr ")"
+    }};
+}();
 
 using GotoTable = std::array<std::array<std::uint8_t, StateCount>, SymbolCount>;
 
@@ -280,6 +289,7 @@ void TMathParser::ScanNumeral() {
         return;
     }
     CurrentToken.Value = NumeralValue(numeral);
+    CurrentToken.VariableName = {};
     TokenKind = TTokenKind::Number;
     ScanPos = start + numeral.size();
 }
@@ -295,7 +305,7 @@ void TMathParser::ScanName() {
     const std::string_view name = text.substr(start, end - start);
     if (const std::optional<expression::MathFunction> function = expression::FindMathFunction(name)) {
         TokenKind = TTokenKind::Func;
-        CurrentToken.FunctionName = expression::FunctionName(*function);
+        CurrentToken.Function = *function;
         return;
     }
     long double value = 0;
@@ -304,6 +314,7 @@ void TMathParser::ScanName() {
     if (found) {
         TokenKind = TTokenKind::Number;
         CurrentToken.Value = value;
+        CurrentToken.VariableName = name;
     } else {
         TokenKind = TTokenKind::Bad;
     }
@@ -319,40 +330,47 @@ void TMathParser::Push(const StackEntry& entry) {
     ParseStack[StackDepth++] = entry;
 }
 
-// The value of a rule from its right-hand side, symbols[0] being the leftmost
-// of its symbols. A fault sets ArithmeticFault and gives 0.
-long double TMathParser::RuleValue(std::uint8_t rule, const StackEntry* symbols) {
-    std::optional<long double> value;
-    switch (rule) {
-        case 1: value = expression::Sum(symbols[0].Value, symbols[2].Value); break;
-        case 2: value = expression::Difference(symbols[0].Value, symbols[2].Value); break;
-        case 4: value = expression::Product(symbols[0].Value, symbols[2].Value); break;
-        case 5: value = expression::Quotient(symbols[0].Value, symbols[2].Value); break;
-        case 7: value = expression::Power(symbols[0].Value, symbols[2].Value); break;
-        case 9: value = -symbols[1].Value; break;
-        case 12: value = symbols[1].Value; break;
-        case 14: value = expression::Apply(*expression::FindMathFunction(symbols[0].FunctionName), symbols[2].Value); break;
-        default: value = symbols[0].Value; break;  // a single symbol passes its value on
-    }
-    if (!value) ArithmeticFault = true;
-    return value.value_or(0);
-}
-
-void TMathParser::Reduce(std::uint8_t rule) {
+// Pops the rule's right-hand side and pushes its left symbol, in the place
+// of the first popped entry, with the value the rule computes; a fault sets
+// ArithmeticFault and gives 0. With a recording, the rule's operation goes
+// into it instead of being computed.
+void TMathParser::Reduce(std::uint8_t rule, PostfixProgram* recording) {
     const Rule& reduced = Rules[rule - 1];
     StackDepth -= reduced.Length;
-    const long double value = RuleValue(rule, &ParseStack[StackDepth]);
-    const std::uint8_t state = Gotos[static_cast<int>(reduced.Left)][ParseStack[StackDepth - 1].State];
-    Push({state, value, {}});
+    StackEntry* const symbols = &ParseStack[StackDepth];
+    if (reduced.Performs) {
+        using expression::Operation;
+        const Operation operation = *reduced.Performs;
+        const StackEntry& operand = symbols[reduced.Operand];
+        if (recording) {
+            PostfixStep& step = recording->emplace_back();
+            step.operation = operation;
+            if (operation == Operation::Push) {
+                step.value = operand.Value;
+                step.variableName = operand.VariableName;
+            }
+            if (operation == Operation::Function) step.function = symbols[0].Function;
+        } else {
+            long double value = operand.Value;
+            const long double right = expression::IsBinary(operation) ? symbols[2].Value : 0;
+            expression::Operate(operation, symbols[0].Function, value, right, ArithmeticFault);
+            symbols[0].Value = value;
+        }
+    } else if (reduced.Operand != 0) {
+        symbols[0].Value = symbols[reduced.Operand].Value;
+    }
+    symbols[0].State = Gotos[static_cast<int>(reduced.Left)][ParseStack[StackDepth - 1].State];
+    ++StackDepth;
 }
 
-void TMathParser::Evaluate() {
+// Runs the automaton over ParseString until it accepts or meets a syntax
+// error, leaving the outcome in ErrorCode, ArithmeticFault and the top entry.
+void TMathParser::Parse(PostfixProgram* recording) {
     ScanPos = 0;
     StackDepth = 0;
     ErrorCode = 0;
     ArithmeticFault = false;
-    Failed = false;
-    Push({0, 0, {}});
+    Push({});
     NextToken();
     bool accepted = false;
     while (!accepted && ErrorCode == 0) {
@@ -363,7 +381,7 @@ void TMathParser::Evaluate() {
                 Push(CurrentToken);
                 NextToken();
                 break;
-            case ActionKind::Reduce: Reduce(action.Number); break;
+            case ActionKind::Reduce: Reduce(action.Number, recording); break;
             case ActionKind::Accept: accepted = true; break;
             case ActionKind::FaultAndAccept:
                 ArithmeticFault = true;
@@ -372,6 +390,11 @@ void TMathParser::Evaluate() {
             case ActionKind::Error: ErrorCode = action.Number; break;
         }
     }
+}
+
+void TMathParser::Evaluate() {
+    Failed = false;
+    Parse(nullptr);
     if (ErrorCode != 0 && OnParseError) OnParseError(*this, ErrorCode);
     if (ArithmeticFault || ErrorCode != 0) {
         Failed = true;
@@ -380,6 +403,13 @@ void TMathParser::Evaluate() {
         Failed = false;
         ResultValue = ParseStack[StackDepth - 1].Value;
     }
+}
+
+std::optional<PostfixProgram> TMathParser::Postfix() {
+    PostfixProgram program;
+    Parse(&program);
+    if (ErrorCode != 0 || ArithmeticFault) return std::nullopt;
+    return program;
 }
 
 }  // namespace quorvane

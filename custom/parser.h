@@ -27,14 +27,22 @@
 // numeral beyond it, throw quorvane::Error("Floating point overflow") out of
 // Evaluate; results and numerals too small for the format become zero or the
 // nearest tiny value silently.
+//
+// The same automaton also gives the postfix program of a text (Postfix): each
+// reduction is an operation, and the program lists them in the order the
+// parser performs them, so running it computes what Evaluate computes.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "custom/expression_arithmetic.h"
 
 namespace quorvane {
 
@@ -67,12 +75,28 @@ enum class TTokenKind : std::uint8_t {
 };
 
 // An entry of the parse stack, and the look-ahead token: a function name's
-// entry carries FunctionName (upper case), every other entry Value.
+// entry carries Function, every other entry Value. A Number token also
+// carries the name of the variable it stands for, as written, or nothing
+// for a numeral.
 struct StackEntry {
     std::uint8_t State = 0;
+    expression::MathFunction Function = expression::MathFunction::Abs;
     long double Value = 0;
-    std::string_view FunctionName;
+    std::string_view VariableName;
 };
+
+// One step of the postfix program of a text: a Push of a numeral's value or
+// of a variable (by its name as written, a view into the parsed text), or an
+// operation on the operands on top.
+struct PostfixStep {
+    expression::Operation operation = expression::Operation::Push;
+    long double value = 0;                                               // Push of a numeral
+    std::string_view variableName;                                       // Push of a variable
+    expression::MathFunction function = expression::MathFunction::Abs;  // Function
+
+    bool operator==(const PostfixStep&) const = default;
+};
+using PostfixProgram = std::vector<PostfixStep>;
 
 class TMathParser {
 public:
@@ -91,16 +115,27 @@ public:
     // arithmetic fault, and then ResultValue is 0.
     long double ResultValue = 0;
     bool Failed = false;
-    // The syntax error code of the last Evaluate, 0 when it had none.
+    // The syntax error code of the last Evaluate or Postfix, 0 when it had none.
     std::uint8_t ErrorCode = 0;
 
+    // Parses ParseString as Evaluate does, step for step and asking OnGetVar
+    // the same names, but computes nothing: gives the program of the
+    // reductions it performs, which computes what Evaluate would. Nothing when
+    // the text does not parse completely: a syntax error (ErrorCode tells
+    // which; OnParseError is not called) or a "!" where an operand is
+    // expected. Throws what scanning throws: the overflow error of a numeral
+    // beyond the extended range, and whatever an OnGetVar handler throws.
+    // Leaves ResultValue and Failed as they were; the program's variable
+    // names view ParseString, valid while it stays as it is.
+    std::optional<PostfixProgram> Postfix();
+
 private:
+    void Parse(PostfixProgram* recording);
     void NextToken();
     void ScanNumeral();
     void ScanName();
     void Push(const StackEntry& entry);
-    void Reduce(std::uint8_t rule);
-    long double RuleValue(std::uint8_t rule, const StackEntry* symbols);
+    void Reduce(std::uint8_t rule, PostfixProgram* recording);
 
     StackEntry CurrentToken;
     bool ArithmeticFault = false;

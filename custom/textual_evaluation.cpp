@@ -1,5 +1,7 @@
 #include "custom/textual_evaluation.h"
 
+#include "custom/variable_template.h"
+
 namespace quorvane {
 namespace {
 
@@ -21,7 +23,8 @@ std::string ReplaceAll(std::string_view text, std::string_view name, std::uint8_
 
 std::string SubstituteVariables(std::string_view expression, std::uint8_t red, std::uint8_t green,
                                 std::uint8_t blue) {
-    return ReplaceAll(ReplaceAll(ReplaceAll(expression, "R1", red), "G1", green), "B1", blue);
+    const auto [redName, greenName, blueName] = VariableNames;
+    return ReplaceAll(ReplaceAll(ReplaceAll(expression, redName, red), greenName, green), blueName, blue);
 }
 
 std::uint8_t EvaluateTextually(TMathParser& parser, std::string_view expression, std::uint8_t red,

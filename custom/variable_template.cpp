@@ -1,24 +1,31 @@
 #include "custom/variable_template.h"
 
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 namespace {
 
-constexpr std::array<char, VariableCount> VariableLetters = {'R', 'G', 'B'};
+// One character of the expression, or one variable occurrence that the
+// substitution replaces.
+struct TemplateSymbol {
+    char character = 0;
+    bool isVariable = false;
+    Variable variable = Variable::Red;
+};
 
 bool IsCharacter(const std::vector<TemplateSymbol>& symbols, std::size_t index, char character) {
     return index < symbols.size() && !symbols[index].isVariable && symbols[index].character == character;
 }
 
-// One substitution step: every letter-and-"1" pair of characters becomes the
-// variable, scanning left to right without overlaps.
+// One substitution step: every pair of characters that spells the variable's
+// name becomes the variable, scanning left to right without overlaps.
 void MarkOccurrences(std::vector<TemplateSymbol>& symbols, Variable variable) {
-    const char letter = VariableLetters[static_cast<int>(variable)];
+    const std::string_view name = VariableNames[static_cast<int>(variable)];
     std::vector<TemplateSymbol> marked;
     marked.reserve(symbols.size());
     for (std::size_t index = 0; index < symbols.size(); ++index) {
-        if (IsCharacter(symbols, index, letter) && IsCharacter(symbols, index + 1, '1')) {
+        if (IsCharacter(symbols, index, name[0]) && IsCharacter(symbols, index + 1, name[1])) {
             marked.push_back({0, true, variable});
             ++index;
         } else {
@@ -50,17 +57,26 @@ bool Contains(std::string_view text, char character) { return text.find(characte
 
 }  // namespace
 
-VariableTemplate AnalyseVariables(std::string_view expression) {
-    VariableTemplate result;
-    for (char character : expression) result.symbols.push_back({character, false, Variable::Red});
-    for (Variable variable : {Variable::Red, Variable::Green, Variable::Blue}) MarkOccurrences(result.symbols, variable);
+std::optional<Variable> VariableNamed(std::string_view name) {
+    for (int index = 0; index < VariableCount; ++index)
+        if (name == VariableNames[index]) return static_cast<Variable>(index);
+    return std::nullopt;
+}
 
+VariableTemplate AnalyseVariables(std::string_view expression) {
+    // The expression with the occurrences the three substitution steps
+    // replace, as they would be found when no inserted digit completes a name.
+    std::vector<TemplateSymbol> symbols;
+    for (char character : expression) symbols.push_back({character, false, Variable::Red});
+    for (Variable variable : {Variable::Red, Variable::Green, Variable::Blue}) MarkOccurrences(symbols, variable);
+
+    VariableTemplate result;
     result.clean = true;
-    for (std::size_t index = 0; index < result.symbols.size(); ++index) {
-        const TemplateSymbol& symbol = result.symbols[index];
+    for (std::size_t index = 0; index < symbols.size(); ++index) {
+        const TemplateSymbol& symbol = symbols[index];
         if (!symbol.isVariable) continue;
         result.uses[static_cast<int>(symbol.variable)] = true;
-        if (!SeparatesOnLeft(result.symbols, index) || !SeparatesOnRight(result.symbols, index)) result.clean = false;
+        if (!SeparatesOnLeft(symbols, index) || !SeparatesOnRight(symbols, index)) result.clean = false;
     }
     if (!result.clean) {
         // A step finds its variable in the text as written, or where an

@@ -13,28 +13,25 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace quorvane {
 
 enum class Variable : std::uint8_t { Red, Green, Blue };
 inline constexpr int VariableCount = 3;
 
-// One character of the expression, or one variable occurrence that the
-// substitution replaces.
-struct TemplateSymbol {
-    char character = 0;
-    bool isVariable = false;
-    Variable variable = Variable::Red;
-};
+// The names the substitution replaces, in the order of its steps.
+inline constexpr std::array<std::string_view, VariableCount> VariableNames = {"R1", "G1", "B1"};
+
+// The variable written exactly so ("R1", not "r1"), if any.
+std::optional<Variable> VariableNamed(std::string_view name);
 
 struct VariableTemplate {
-    // The expression with the occurrences the three substitution steps
-    // replace, as they would be found when no inserted digit completes a name.
-    std::vector<TemplateSymbol> symbols;
-    // Every occurrence stands alone, so the symbols are exactly what the
-    // substitution replaces for every pixel, and each becomes one numeral.
+    // Every occurrence of a variable, as the three substitution steps find
+    // them, stands alone: the substitution replaces the same places for every
+    // pixel, and each becomes one numeral of its own, read as the scanner
+    // reads the variable's name where it stands.
     bool clean = false;
     // The variables whose values the substituted text may depend on: exactly
     // those that occur when clean, a safe superset otherwise.

@@ -9,7 +9,9 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,13 @@ public:
         namesAsked.clear();
         parser.ParseString = text;
         parser.Evaluate();
+    }
+
+    std::optional<PostfixProgram> Postfix(const std::string& text) {
+        parseErrors.clear();
+        namesAsked.clear();
+        parser.ParseString = text;
+        return parser.Postfix();
     }
 
     TMathParser parser;
@@ -551,6 +560,82 @@ TEST(ParserState, EachEvaluationStartsAfresh) {
     EXPECT_TRUE(SameExtended(recorder.resultAtEvent, 0));
     EXPECT_FALSE(recorder.parser.Failed);
     EXPECT_TRUE(SameExtended(recorder.parser.ResultValue, 4));
+}
+
+// A program written out: numerals by value, variables by name, operations by
+// their sign ("neg" for the unary minus), functions by name.
+std::string Written(const PostfixProgram& program) {
+    static const char* const functionNames[] = {"ABS", "ATAN", "COS", "EXP", "LN",
+                                                "ROUND", "SIN", "SQRT", "SQR", "TRUNC"};
+    static const char* const operationSigns[] = {"", "+", "-", "*", "/", "^", "neg", ""};
+    std::ostringstream written;
+    for (const PostfixStep& step : program) {
+        if (written.tellp() > 0) written << ' ';
+        if (step.operation == expression::Operation::Function)
+            written << functionNames[static_cast<int>(step.function)];
+        else if (step.operation != expression::Operation::Push)
+            written << operationSigns[static_cast<int>(step.operation)];
+        else if (!step.variableName.empty())
+            written << step.variableName;
+        else
+            written << step.value;
+    }
+    return written.str();
+}
+
+TEST(ParserPostfix, TheReductionsInTheOrderTheParserPerformsThem) {
+    struct Case {
+        std::string text;
+        std::string program;
+    };
+    const std::vector<Case> cases = {
+        {"1+2*3", "1 2 3 * +"},
+        {"1-2-3", "1 2 - 3 -"},
+        {"8/4/2", "8 4 / 2 /"},
+        {"2^3^2", "2 3 2 ^ ^"},
+        {"-2^2", "2 neg 2 ^"},
+        {"2*-3", "2 3 neg *"},
+        {"-(X-1)", "X 1 - neg"},
+        {"SIN(X)*sqrt (y+.5)", "X SIN y 0.5 + SQRT *"},
+        {NestedParentheses(12), "1"},
+        {"1/0+1E4000*1E4000", "1 0 / 1e+4000 1e+4000 * +"},  // nothing is computed: no fault, no overflow
+    };
+    RecordingParser recorder({{"X", 3}, {"y", 4}});
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        const std::optional<PostfixProgram> program = recorder.Postfix(testCase.text);
+        ASSERT_TRUE(program.has_value());
+        EXPECT_EQ(Written(*program), testCase.program);
+        EXPECT_EQ(recorder.parser.ErrorCode, 0);
+    }
+}
+
+TEST(ParserPostfix, NoProgramWhereTheTextDoesNotParseCompletely) {
+    const std::vector<ErrorCase> cases = {
+        {"1 2", 4}, {"(1", 6}, {"SQRT 4", 5}, {"x*X", 3}, {"1E", 7}, {NestedParentheses(13), 1},
+        {"!", 0},   {"1+!", 0},  // a fault mark, no syntax error
+    };
+    RecordingParser recorder({{"X", 3}});
+    recorder.Evaluate("1/0");
+    for (const ErrorCase& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_FALSE(recorder.Postfix(testCase.text).has_value());
+        EXPECT_EQ(recorder.parser.ErrorCode, testCase.code);
+        EXPECT_TRUE(recorder.parseErrors.empty());
+        EXPECT_TRUE(recorder.parser.Failed);  // the outcome of the last Evaluate stays
+    }
+}
+
+TEST(ParserPostfix, ScansAsEvaluateDoes) {
+    RecordingParser recorder({{"X", 1}, {"Y", 2}});
+    recorder.Postfix("X+Y*X");
+    EXPECT_EQ(recorder.namesAsked, (std::vector<std::string>{"X", "Y", "X"}));
+    recorder.Postfix("1+(1+(1+(1+(1+X Y");  // X finds the stack full, Y is scanned all the same
+    EXPECT_EQ(recorder.namesAsked, (std::vector<std::string>{"X", "Y"}));
+
+    EXPECT_THROW(recorder.Postfix("X+1E5000"), Error);
+    recorder.parser.OnGetVar = [](TMathParser&, std::string_view, long double&, bool&) { throw Error("no such pixel"); };
+    EXPECT_THROW(recorder.Postfix("1+X"), Error);
 }
 
 }  // namespace
