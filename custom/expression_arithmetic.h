@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string_view>
 
 #include "platform/error.h"
 
@@ -55,9 +54,6 @@ inline std::optional<long double> Power(long double base, long double exponent) 
 }
 
 enum class MathFunction : std::uint8_t { Abs, Atan, Cos, Exp, Ln, Round, Sin, Sqrt, Sqr, Trunc };
-
-// The function of that name, whatever its case; the whole name must match.
-std::optional<MathFunction> FindMathFunction(std::string_view name);
 
 struct Domain {
     long double lowest;  // bounds included

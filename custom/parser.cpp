@@ -31,6 +31,18 @@ bool IsLetter(char character) {
 
 bool IsNameCharacter(char character) { return IsLetter(character) || IsDigit(character) || character == '_'; }
 
+// The function of that name, whatever its case; the whole name must match.
+std::optional<expression::MathFunction> FindMathFunction(std::string_view name) {
+    // In the order of expression::MathFunction.
+    constexpr std::array<std::string_view, 10> FunctionNames = {"ABS", "ATAN", "COS", "EXP", "LN",
+                                                                "ROUND", "SIN", "SQRT", "SQR", "TRUNC"};
+    for (std::size_t index = 0; index < FunctionNames.size(); ++index) {
+        if (std::ranges::equal(name, FunctionNames[index], {}, UpperCase))
+            return static_cast<expression::MathFunction>(index);
+    }
+    return std::nullopt;
+}
+
 std::optional<TTokenKind> OperatorKind(char character) {
     switch (character) {
         case '+': return TTokenKind::Plus;
@@ -303,7 +315,7 @@ void TMathParser::ScanName() {
     while (end < text.size() && IsNameCharacter(text[end])) ++end;
     ScanPos = end;
     const std::string_view name = text.substr(start, end - start);
-    if (const std::optional<expression::MathFunction> function = expression::FindMathFunction(name)) {
+    if (const std::optional<expression::MathFunction> function = FindMathFunction(name)) {
         TokenKind = TTokenKind::Func;
         CurrentToken.Function = *function;
         return;
