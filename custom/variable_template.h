@@ -30,8 +30,9 @@ std::optional<Variable> VariableNamed(std::string_view name);
 struct VariableTemplate {
     // Every occurrence of a variable, as the three substitution steps find
     // them, stands alone: the substitution replaces the same places for every
-    // pixel, and each becomes one numeral of its own, read as the scanner
-    // reads the variable's name where it stands.
+    // pixel, each becomes one numeral of its own, and the substituted text
+    // scans into the same tokens as the expression itself does when the
+    // parser knows the variables' names (each name one Number token).
     bool clean = false;
     // The variables whose values the substituted text may depend on: exactly
     // those that occur when clean, a safe superset otherwise.
