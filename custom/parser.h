@@ -93,8 +93,6 @@ struct PostfixStep {
     long double value = 0;                                               // Push of a numeral
     std::string_view variableName;                                       // Push of a variable
     expression::MathFunction function = expression::MathFunction::Abs;  // Function
-
-    bool operator==(const PostfixStep&) const = default;
 };
 using PostfixProgram = std::vector<PostfixStep>;
 
