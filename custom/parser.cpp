@@ -247,6 +247,35 @@ constexpr GotoTable Gotos = [] {
     return table;
 }();
 
+// What a reduction does besides passing a value on: record its operation, or
+// compute it. Most reductions only pass a value on, and the parse loop runs
+// quicker with these two out of it.
+
+// Puts the step of the postfix program that reducing a rule performs into
+// `program`, from its right-hand side `symbols` with the (left) operand at
+// `operand`.
+[[gnu::noinline]] void Record(PostfixProgram& program, expression::Operation operation, const StackEntry* symbols,
+                              std::uint8_t operand) {
+    PostfixStep& step = program.emplace_back();
+    step.operation = operation;
+    if (operation == expression::Operation::Push) {
+        step.value = symbols[operand].Value;
+        step.variableName = symbols[operand].VariableName;
+    }
+    if (operation == expression::Operation::Function) step.function = symbols[0].Function;
+}
+
+// The value an operation computes over a rule's right-hand side `symbols`,
+// with the (left) operand at `operand` and a right one at 2; a fault sets
+// `fault` and gives 0.
+[[gnu::noinline]] long double Computed(expression::Operation operation, const StackEntry* symbols,
+                                       std::uint8_t operand, bool& fault) {
+    long double value = symbols[operand].Value;
+    const long double right = expression::IsBinary(operation) ? symbols[2].Value : 0;
+    expression::Operate(operation, symbols[0].Function, value, right, fault);
+    return value;
+}
+
 }  // namespace
 
 // ---- Scanner ------------------------------------------------------------------
@@ -343,31 +372,19 @@ void TMathParser::Push(const StackEntry& entry) {
 }
 
 // Pops the rule's right-hand side and pushes its left symbol, in the place
-// of the first popped entry, with the value the rule computes; a fault sets
-// ArithmeticFault and gives 0. With a recording, the rule's operation goes
-// into it instead of being computed.
-void TMathParser::Reduce(std::uint8_t rule, PostfixProgram* recording) {
+// of the first popped entry, with the value the rule passes on or computes.
+// With a recording, the rule's operation goes into it instead of being
+// computed.
+[[gnu::always_inline]] inline void TMathParser::Reduce(std::uint8_t rule, PostfixProgram* recording) {
     const Rule& reduced = Rules[rule - 1];
     StackDepth -= reduced.Length;
     StackEntry* const symbols = &ParseStack[StackDepth];
-    if (reduced.Performs) {
-        using expression::Operation;
-        const Operation operation = *reduced.Performs;
-        const StackEntry& operand = symbols[reduced.Operand];
-        if (recording) {
-            PostfixStep& step = recording->emplace_back();
-            step.operation = operation;
-            if (operation == Operation::Push) {
-                step.value = operand.Value;
-                step.variableName = operand.VariableName;
-            }
-            if (operation == Operation::Function) step.function = symbols[0].Function;
-        } else {
-            long double value = operand.Value;
-            const long double right = expression::IsBinary(operation) ? symbols[2].Value : 0;
-            expression::Operate(operation, symbols[0].Function, value, right, ArithmeticFault);
-            symbols[0].Value = value;
-        }
+    // A value passed on from the first symbol, a Push's included, is in place.
+    const std::optional<expression::Operation> operation = reduced.Performs;
+    if (recording) {
+        if (operation) Record(*recording, *operation, symbols, reduced.Operand);
+    } else if (operation && *operation != expression::Operation::Push) {
+        symbols[0].Value = Computed(*operation, symbols, reduced.Operand, ArithmeticFault);
     } else if (reduced.Operand != 0) {
         symbols[0].Value = symbols[reduced.Operand].Value;
     }
