@@ -9,6 +9,8 @@
 
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/little_endian.h"
+#include "platform/twain/dib_header.h"
 
 // Choices for input the format leaves open:
 // * A colour table of more than 256 entries is refused. One longer than
@@ -31,26 +33,10 @@
 namespace quorvane {
 namespace {
 
-constexpr std::size_t FileHeaderSize = 14;
-constexpr std::size_t InfoHeaderSize = 40;
-constexpr std::uint32_t CoreHeaderSize = 12;
-constexpr std::uint32_t Os2ShortHeaderSize = 16;
-constexpr std::uint32_t Os2HeaderSize = 64;
-
-constexpr std::uint32_t Uncompressed = 0;
 constexpr std::uint32_t Rle8 = 1;
 constexpr std::uint32_t Rle4 = 2;
-constexpr std::uint32_t BitFields = 3;
 constexpr std::uint32_t EmbeddedJpeg = 4;
 constexpr std::uint32_t EmbeddedPng = 5;
-constexpr std::uint32_t AlphaBitFields = 6;
-
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 
 [[noreturn]] void Invalid(const std::string& reason) { throw Error("Invalid BMP file: " + reason); }
 
@@ -84,22 +70,6 @@ struct DibLayout {
     std::uint64_t tableEnd = 0;            // where the rows start in a packed DIB
 };
 
-bool KnownHeaderSize(std::uint32_t size) {
-    switch (size) {
-        case CoreHeaderSize:
-        case Os2ShortHeaderSize:
-        case InfoHeaderSize:
-        case 52:
-        case 56:
-        case Os2HeaderSize:
-        case 108:
-        case 124:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void CheckCompression(const DibLayout& layout) {
     const std::string bits = std::to_string(layout.bitCount) + " bits per pixel";
     switch (layout.compression) {
@@ -111,8 +81,8 @@ void CheckCompression(const DibLayout& layout) {
                 Invalid("RLE" + std::to_string(layout.compression == Rle8 ? 8 : 4) + " compression with " + bits);
             if (layout.topDown) Invalid("RLE compression with top-down rows");
             return;
-        case BitFields:
-        case AlphaBitFields:
+        case BitFieldsCompression:
+        case AlphaBitFieldsCompression:
             if (layout.headerSize == Os2HeaderSize) break;
             if (layout.bitCount != 16 && layout.bitCount != 32) Invalid("bit fields with " + bits);
             return;
@@ -122,15 +92,12 @@ void CheckCompression(const DibLayout& layout) {
     throw Error("Unsupported BMP compression " + std::to_string(layout.compression));
 }
 
-void ReadMasks(const std::uint8_t* data, std::size_t size, DibLayout& layout) {
-    if (layout.compression == BitFields || layout.compression == AlphaBitFields) {
+void ReadMasks(const std::uint8_t* data, std::size_t size, const DibHeader& header, DibLayout& layout) {
+    if (layout.compression == BitFieldsCompression || layout.compression == AlphaBitFieldsCompression) {
         const std::uint8_t* masks = data + InfoHeaderSize;
-        if (layout.headerSize == InfoHeaderSize) {
-            const std::size_t count = layout.compression == AlphaBitFields ? 4 : 3;
-            if (layout.headersEnd + count * 4 > size) Truncated("bit-field masks");
-            layout.headersEnd += count * 4;
-        }
-        layout.masks = {Read32(masks), Read32(masks + 4), Read32(masks + 8)};
+        if (layout.headersEnd + header.maskBytes > size) Truncated("bit-field masks");
+        layout.headersEnd += header.maskBytes;
+        layout.masks = {ReadLittle32(masks), ReadLittle32(masks + 4), ReadLittle32(masks + 8)};
     } else if (layout.bitCount == 16) {
         layout.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (layout.bitCount == 32) {
@@ -144,14 +111,12 @@ bool IsOs2(std::uint32_t headerSize) {
 
 // `rowsAt`, where the rows start when the file says so, cuts an OS/2 colour
 // table short.
-void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t colorsUsed,
+void ReadPalette(const std::uint8_t* data, std::size_t size, const DibHeader& header,
                  std::optional<std::uint64_t> rowsAt, DibLayout& layout) {
-    const bool core = layout.headerSize == CoreHeaderSize;
-    const std::uint64_t entrySize = core ? 3 : 4;
-    std::uint64_t entries = colorsUsed;
+    const std::uint64_t entrySize = header.colourEntrySize;
+    std::uint64_t entries = header.colourEntries;
     if (layout.bitCount <= 8) {
         const std::uint64_t full = std::uint64_t{1} << layout.bitCount;
-        if (core || entries == 0) entries = full;
         if (IsOs2(layout.headerSize) && rowsAt && *rowsAt >= layout.headersEnd &&
             *rowsAt < layout.headersEnd + entries * entrySize)
             entries = (*rowsAt - layout.headersEnd) / entrySize;
@@ -172,28 +137,17 @@ void ReadPalette(const std::uint8_t* data, std::size_t size, std::uint32_t color
 // picture so); a device's DIB may not.
 DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<std::uint64_t> rowsAt,
                      bool emptyAllowed) {
-    if (size < 4) Truncated("information header");
+    DibHeaderFault fault = DibHeaderFault::Truncated;
+    const std::optional<DibHeader> header = ReadDibHeader(data, size, DibRules::BmpDecoder, &fault);
+    if (!header && fault == DibHeaderFault::UnknownSize)
+        Invalid("bad header size " + std::to_string(ReadLittle32(data)));
+    if (!header) Truncated("information header");
     DibLayout layout;
-    layout.headerSize = Read32(data);
-    if (!KnownHeaderSize(layout.headerSize)) Invalid("bad header size " + std::to_string(layout.headerSize));
-    if (layout.headerSize > size) Truncated("information header");
-
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t colorsUsed = 0;
-    if (layout.headerSize == CoreHeaderSize) {
-        width = Read16(data + 4);
-        height = Read16(data + 6);
-        layout.bitCount = Read16(data + 10);
-    } else {
-        width = static_cast<std::int32_t>(Read32(data + 4));
-        height = static_cast<std::int32_t>(Read32(data + 8));
-        layout.bitCount = Read16(data + 14);
-        if (layout.headerSize > Os2ShortHeaderSize) {
-            layout.compression = Read32(data + 16);
-            colorsUsed = Read32(data + 32);
-        }
-    }
+    layout.headerSize = header->size;
+    layout.bitCount = header->bitCount;
+    layout.compression = header->compression;
+    std::int64_t width = header->width;
+    std::int64_t height = header->height;
     if ((layout.compression == EmbeddedJpeg || layout.compression == EmbeddedPng) && !IsOs2(layout.headerSize))
         throw Error("BMP files with an embedded JPEG or PNG picture are not supported");
     const bool empty = emptyAllowed && width == 0 && height == 0;
@@ -213,8 +167,8 @@ DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<s
     layout.height = static_cast<int>(height);
 
     layout.headersEnd = layout.headerSize;
-    ReadMasks(data, size, layout);
-    ReadPalette(data, size, colorsUsed, rowsAt, layout);
+    ReadMasks(data, size, *header, layout);
+    ReadPalette(data, size, *header, rowsAt, layout);
     return layout;
 }
 
@@ -280,7 +234,7 @@ void ConvertBitFieldRow(const std::uint8_t* source, std::uint8_t* target, int wi
     const Channel& green = channels.green;
     const Channel& blue = channels.blue;
     for (int x = 0; x < width; ++x, source += BytesPerPixel, target += 3) {
-        const std::uint32_t pixel = BytesPerPixel == 2 ? Read16(source) : Read32(source);
+        const std::uint32_t pixel = BytesPerPixel == 2 ? ReadLittle16(source) : ReadLittle32(source);
         target[0] = blue.levels[(pixel >> blue.shift) & blue.mask];
         target[1] = green.levels[(pixel >> green.shift) & green.mask];
         target[2] = red.levels[(pixel >> red.shift) & red.mask];
@@ -417,16 +371,6 @@ Bitmap DecodeRows(const DibLayout& layout, const std::uint8_t* data, std::size_t
     return DecodeUncompressed(layout, pixels, available);
 }
 
-void Put16(std::uint8_t* p, std::uint32_t value) {
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t value) {
-    Put16(p, value);
-    Put16(p + 2, value >> 16);
-}
-
 }  // namespace
 
 Bitmap DecodeDib(const std::uint8_t* data, std::size_t size, std::optional<std::size_t> pixelOffset) {
@@ -435,26 +379,19 @@ Bitmap DecodeDib(const std::uint8_t* data, std::size_t size, std::optional<std::
 }
 
 Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
-    if (size < FileHeaderSize) Truncated("file header");
+    if (size < BmpFileHeaderSize) Truncated("file header");
     if (data[0] != 'B' || data[1] != 'M') Invalid("no \"BM\" signature");
-    const std::uint8_t* dib = data + FileHeaderSize;
-    const std::size_t dibSize = size - FileHeaderSize;
-    const std::uint64_t fileOffset = Read32(data + 10);
-    const DibLayout layout =
-        ReadLayout(dib, dibSize, fileOffset >= FileHeaderSize ? std::optional(fileOffset - FileHeaderSize) : std::nullopt,
-                   true);
-    const bool plausible = fileOffset >= FileHeaderSize + layout.headersEnd;
-    return DecodeRows(layout, dib, dibSize, plausible ? fileOffset - FileHeaderSize : layout.tableEnd);
+    const std::uint8_t* dib = data + BmpFileHeaderSize;
+    const std::size_t dibSize = size - BmpFileHeaderSize;
+    const std::uint64_t fileOffset = ReadLittle32(data + 10);
+    const std::optional<std::uint64_t> rowsAt =
+        fileOffset >= BmpFileHeaderSize ? std::optional(fileOffset - BmpFileHeaderSize) : std::nullopt;
+    const DibLayout layout = ReadLayout(dib, dibSize, rowsAt, true);
+    const bool plausible = fileOffset >= BmpFileHeaderSize + layout.headersEnd;
+    return DecodeRows(layout, dib, dibSize, plausible ? *rowsAt : layout.tableEnd);
 }
 
-Bitmap ReadBmpFile(const std::string& path) {
-    const FileContents file(path);
-    try {
-        return DecodeBmp(file.Data(), file.Size());
-    } catch (const Error& error) {
-        throw Error("Cannot read file \"" + path + "\". " + error.what());
-    }
-}
+Bitmap ReadBmpFile(const std::string& path) { return DecodeFile(path, DecodeBmp); }
 
 void WriteBmpFile(const Bitmap& image, const std::string& path) {
     const bool empty = image.Empty();
@@ -462,20 +399,11 @@ void WriteBmpFile(const Bitmap& image, const std::string& path) {
     const int height = empty ? 0 : image.Height();
     const std::size_t stride = image.Stride();
     const auto imageSize = static_cast<std::uint32_t>(empty ? 0 : stride * std::size_t(height));
-    constexpr std::uint32_t headersSize = FileHeaderSize + InfoHeaderSize;
+    constexpr std::uint32_t headersSize = BmpFileHeaderSize + InfoHeaderSize;
 
-    std::array<std::uint8_t, headersSize> header{};
-    header[0] = 'B';
-    header[1] = 'M';
-    Put32(&header[2], headersSize + imageSize);
-    Put32(&header[10], headersSize);
-    std::uint8_t* info = &header[FileHeaderSize];
-    Put32(info, InfoHeaderSize);
-    Put32(info + 4, static_cast<std::uint32_t>(width));
-    Put32(info + 8, static_cast<std::uint32_t>(height));
-    Put16(info + 12, 1);
-    Put16(info + 14, 24);
-    Put32(info + 20, imageSize);
+    std::array<std::uint8_t, headersSize> header;
+    WriteBmpFileHeader(header.data(), headersSize + imageSize, headersSize);
+    WriteInfoHeader(header.data() + BmpFileHeaderSize, width, height, 24, imageSize, 0);
 
     ReplacingFile file(path);
     file.Write(header.data(), header.size());

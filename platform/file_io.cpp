@@ -138,6 +138,15 @@ FileContents::FileContents(const std::string& path) {
     }
 }
 
+Bitmap DecodeFile(const std::string& path, Bitmap (*decode)(const std::uint8_t* data, std::size_t size)) {
+    const FileContents file(path);
+    try {
+        return decode(file.Data(), file.Size());
+    } catch (const Error& error) {
+        ThrowFileError("Cannot read file", path, error.what());
+    }
+}
+
 ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
     struct stat existing {};
     if (stat(target_.c_str(), &existing) != 0) {

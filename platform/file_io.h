@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/pixel_storage.h"
 
 namespace quorvane {
@@ -26,6 +27,10 @@ private:
     PixelStorage bytes_;  // large files land in huge pages
     std::size_t size_ = 0;
 };
+
+// Reads the whole file and decodes it. An Error of the decoder is given again
+// naming the file: "Cannot read file "PATH". REASON".
+Bitmap DecodeFile(const std::string& path, Bitmap (*decode)(const std::uint8_t* data, std::size_t size));
 
 // Writes a file's new content and puts it in place only on Commit(), so a
 // failed save leaves the old file as it was; without Commit() nothing changes.

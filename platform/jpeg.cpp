@@ -313,14 +313,7 @@ Bitmap DecodeJpeg(const std::uint8_t* data, std::size_t size) {
     return image;
 }
 
-Bitmap ReadJpegFile(const std::string& path) {
-    const FileContents file(path);
-    try {
-        return DecodeJpeg(file.Data(), file.Size());
-    } catch (const Error& error) {
-        throw Error("Cannot read file \"" + path + "\". " + error.what());
-    }
-}
+Bitmap ReadJpegFile(const std::string& path) { return DecodeFile(path, DecodeJpeg); }
 
 void WriteJpegFile(const Bitmap& image, const std::string& path) {
     if (image.Empty()) throw Error("There is no image to save");

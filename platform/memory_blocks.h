@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane {
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane {
 

@@ -1,24 +1,13 @@
 #include "platform/services.h"
 
-#include <cstdio>
 #include <new>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/console_messages.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane {
 
 namespace {
-
-class ConsoleMessages final : public MessageService {
-public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool Confirm(const std::string& text) override {
-        std::fprintf(stderr, "%s (answered No)\n", text.c_str());
-        return false;
-    }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void Beep() override {}
-};
 
 class NoFileDialogs final : public FileDialogService {
 public:

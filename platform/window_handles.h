@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane {
 

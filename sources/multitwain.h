@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/memory_blocks.h"
+#include "platform/twain/twain.h"
 #include "platform/window_handles.h"
-#include "sources/twain.h"
 
 namespace quorvane {
 

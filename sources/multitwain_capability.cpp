@@ -1,77 +1,30 @@
 // Capability negotiation: limiting the pixel types a source delivers, and
 // setting or reading one capability. Containers come from the source and are
 // hostile input: their item counts are checked against their blocks.
-#include <cstddef>
-#include <cstring>
+#include <optional>
+#include <vector>
 
+#include "platform/twain/containers.h"
 #include "sources/multitwain_inner.h"
 
 namespace quorvane {
 namespace {
 
-constexpr std::size_t EnumerationItems = offsetof(TW_ENUMERATION, ItemList);
-constexpr std::size_t ArrayItems = offsetof(TW_ARRAY, ItemList);
 constexpr TW_UINT32 NoIndex = 0xffffffffu;
 
-std::size_t ItemSize(TW_UINT16 itemType) {
-    switch (itemType) {
-        case TWTY_INT8:
-        case TWTY_UINT8:
-            return 1;
-        case TWTY_INT16:
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            return 2;
-        case TWTY_INT32:
-        case TWTY_UINT32:
-        case TWTY_FIX32:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-// Keeps in a list of 16-bit pixel types only those in the mask, ascending.
-// Returns how many are left; the list must have room for `count` items.
-std::uint32_t KeepMaskedTypes(std::uint8_t* items, std::uint32_t count, std::uint32_t mask) {
+// Keeps in a list of pixel types only those in the mask, ascending.
+std::vector<TW_UINT32> MaskedTypes(const std::vector<TW_UINT32>& types, std::uint32_t mask) {
     std::uint32_t offered = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        TW_UINT16 type;
-        std::memcpy(&type, items + 2 * i, 2);
+    for (const TW_UINT32 type : types)
         if (type < 32) offered |= 1u << type;
-    }
-    const std::uint32_t kept = offered & mask;
-    std::uint32_t written = 0;
-    for (TW_UINT16 type = 0; type < 32; ++type) {
-        if ((kept & 1u << type) == 0) continue;
-        std::memcpy(items + 2 * written, &type, 2);
-        ++written;
-    }
-    return written;
+    std::vector<TW_UINT32> kept;
+    for (TW_UINT32 type = 0; type < 32; ++type)
+        if ((offered & mask & 1u << type) != 0) kept.push_back(type);
+    return kept;
 }
 
-// Rewrites a list container to the masked types; false when it cannot be.
-bool LimitList(std::uint8_t* data, std::size_t size, TW_UINT16 containerType, std::uint32_t mask) {
-    const std::size_t itemsAt = containerType == TWON_ENUMERATION ? EnumerationItems : ArrayItems;
-    if (size < itemsAt) return false;
-    TW_UINT16 itemType;
-    TW_UINT32 count;
-    std::memcpy(&itemType, data, 2);
-    std::memcpy(&count, data + 2, 4);
-    if (count == 0 || (itemType != TWTY_UINT16 && itemType != TWTY_INT16)) return false;
-    if (count > (size - itemsAt) / 2) return false;
-    const std::uint32_t kept = KeepMaskedTypes(data + itemsAt, count, mask);
-    if (kept == 0) return false;
-    std::memcpy(data + 2, &kept, 4);
-    if (containerType == TWON_ENUMERATION) {
-        std::memcpy(data + offsetof(TW_ENUMERATION, CurrentIndex), &NoIndex, 4);
-        std::memcpy(data + offsetof(TW_ENUMERATION, DefaultIndex), &NoIndex, 4);
-    }
-    return true;
-}
-
-// Whether the pixel types offered fit the mask, and whether the container
-// has to go back to the source.
+// Whether the pixel types offered fit the mask, and whether the container,
+// rewritten to the types of the mask, has to go back to the source.
 struct Limited {
     bool passed = false;
     bool sendBack = false;
@@ -79,22 +32,19 @@ struct Limited {
 
 Limited LimitContainer(const TW_CAPABILITY& capability, std::uint32_t mask) {
     const BlockLock lock(capability.hContainer);
-    if (!lock) return {};
-    switch (capability.ConType) {
-        case TWON_ENUMERATION:
-        case TWON_ARRAY: {
-            const bool passed = LimitList(lock.Data(), lock.Size(), capability.ConType, mask);
-            return {passed, passed};
-        }
-        case TWON_ONEVALUE: {
-            if (lock.Size() < sizeof(TW_ONEVALUE)) return {};
-            TW_ONEVALUE value;
-            std::memcpy(&value, lock.Data(), sizeof value);
-            return {value.Item < 32 && (mask & 1u << value.Item) != 0, false};
-        }
-        default:
-            return {};
+    std::optional<TwainContainer> container = ReadContainer(capability.ConType, lock.Data(), lock.Size());
+    if (!container) return {};
+    if (container->type == TWON_ONEVALUE) {
+        const TW_UINT32 type = container->items.front();
+        return {type < 32 && (mask & 1u << type) != 0, false};
     }
+    if (container->items.empty() || (container->itemType != TWTY_UINT16 && container->itemType != TWTY_INT16))
+        return {};
+    container->items = MaskedTypes(container->items, mask);
+    if (container->items.empty()) return {};
+    container->currentIndex = container->defaultIndex = NoIndex;
+    WriteContainer(*container, lock.Data(), lock.Size());
+    return {true, true};
 }
 
 TW_UINT16 CapabilityItemType(TW_UINT16 capability) {
@@ -108,27 +58,14 @@ bool IsSettable(TW_UINT16 capability) {
 
 // The current item of a one-value or enumeration container, if its type fits.
 bool CurrentItem(const TW_CAPABILITY& capability, TW_UINT16 itemType, std::uint32_t& value) {
-    const BlockLock lock(capability.hContainer);
-    if (!lock || lock.Size() < 2) return false;
-    TW_UINT16 type;
-    std::memcpy(&type, lock.Data(), 2);
-    const std::size_t size = ItemSize(type);
-    if (size == 0 || (type != itemType && size != ItemSize(itemType))) return false;
-    std::size_t at = offsetof(TW_ONEVALUE, Item);
-    if (capability.ConType == TWON_ENUMERATION) {
-        if (lock.Size() < EnumerationItems) return false;
-        TW_UINT32 count;
-        TW_UINT32 current;
-        std::memcpy(&count, lock.Data() + 2, 4);
-        std::memcpy(&current, lock.Data() + offsetof(TW_ENUMERATION, CurrentIndex), 4);
-        if (current >= count) return false;
-        at = EnumerationItems + std::size_t{current} * size;
-    } else if (capability.ConType != TWON_ONEVALUE) {
-        return false;
-    }
-    if (at + size > lock.Size()) return false;
-    value = 0;
-    std::memcpy(&value, lock.Data() + at, size);
+    if (capability.ConType != TWON_ONEVALUE && capability.ConType != TWON_ENUMERATION) return false;
+    const std::optional<TwainContainer> container = ReadContainer(capability.ConType, capability.hContainer);
+    if (!container) return false;
+    const std::size_t size = ItemSize(container->itemType);
+    if (size == 0 || (container->itemType != itemType && size != ItemSize(itemType))) return false;
+    const TW_UINT32 current = container->type == TWON_ONEVALUE ? 0 : container->currentIndex;
+    if (current >= container->items.size()) return false;
+    value = size == 4 ? container->items[current] : container->items[current] & ((1u << 8 * size) - 1);
     return true;
 }
 
@@ -153,15 +90,12 @@ bool TWAIN_SetCapability(TW_UINT16 capability, std::int32_t value) {
         return false;
     }
     if (!IsSettable(capability)) return false;
-    TW_CAPABILITY request{capability, TWON_ONEVALUE, AllocateBlock(sizeof(TW_ONEVALUE))};
-    const BlockLock lock(request.hContainer);
-    if (!lock) {
-        FreeBlock(request.hContainer);
+    const TwainContainer item{.itemType = CapabilityItemType(capability), .items = {static_cast<TW_UINT32>(value)}};
+    TW_CAPABILITY request{capability, TWON_ONEVALUE, NewContainer(item)};
+    if (request.hContainer == nullptr) {
         TWAIN_WarningBox("Insufficient Memory");
         return false;
     }
-    const TW_ONEVALUE item{CapabilityItemType(capability), static_cast<TW_UINT32>(value)};
-    std::memcpy(lock.Data(), &item, sizeof item);
     const bool set = TWAIN_CallSource(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &request);
     FreeBlock(request.hContainer);
     return set;

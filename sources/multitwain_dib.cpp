@@ -4,14 +4,14 @@
 
 #include "platform/bmp.h"
 #include "platform/error.h"
-#include "sources/multitwain_dib_header.h"
+#include "platform/twain/dib_header.h"
 
 namespace quorvane {
 namespace {
 
 DibHeader HeaderOf(BlockHandle image) {
     const BlockLock lock(image);
-    return ReadDibHeader(lock.Data(), lock.Size()).value_or(DibHeader{});
+    return ReadDibHeader(lock.Data(), lock.Size(), DibRules::TwainLayer).value_or(DibHeader{});
 }
 
 // The image as a picture with row 0 at the top. Throws Error for an image
@@ -19,10 +19,10 @@ DibHeader HeaderOf(BlockHandle image) {
 std::optional<Bitmap> DecodeImage(BlockHandle image) {
     const BlockLock lock(image);
     if (!lock) return std::nullopt;
-    const std::optional<DibHeader> header = ReadDibHeader(lock.Data(), lock.Size());
+    const std::optional<DibHeader> header = ReadDibHeader(lock.Data(), lock.Size(), DibRules::TwainLayer);
     if (!header) throw Error("The scanned image is not a device-independent bitmap");
-    if (header->pixelOffset > lock.Size()) throw Error("The scanned image is truncated: pixel rows missing");
-    return DecodeDib(lock.Data(), lock.Size(), static_cast<std::size_t>(header->pixelOffset));
+    if (header->PixelRowsAt() > lock.Size()) throw Error("The scanned image is truncated: pixel rows missing");
+    return DecodeDib(lock.Data(), lock.Size(), static_cast<std::size_t>(header->PixelRowsAt()));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ std::optional<Bitmap> DecodeImage(BlockHandle image) {
 std::int32_t DIB_Width(BlockHandle image) { return HeaderOf(image).width; }
 std::int32_t DIB_Height(BlockHandle image) { return HeaderOf(image).height; }
 int DIB_BitCount(BlockHandle image) { return HeaderOf(image).bitCount; }
-int DIB_ColorCount(BlockHandle image) { return HeaderOf(image).colorCount; }
+int DIB_ColorCount(BlockHandle image) { return static_cast<int>(HeaderOf(image).colourEntries); }
 
 void DIB_Draw(Bitmap& target, int x, int y, int width, int height, BlockHandle image, int sourceX, int sourceY) {
     const std::optional<Bitmap> picture = DecodeImage(image);

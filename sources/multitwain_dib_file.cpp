@@ -4,14 +4,13 @@
 
 #include "platform/error.h"
 #include "platform/file_io.h"
+#include "platform/little_endian.h"
 #include "platform/services.h"
+#include "platform/twain/dib_header.h"
 #include "sources/multitwain_dib.h"
-#include "sources/multitwain_dib_header.h"
 
 namespace quorvane {
 namespace {
-
-constexpr std::size_t FileHeaderSize = 14;
 
 std::string WithBmpAfterTrailingDot(std::string name) {
     if (!name.empty() && name.back() == '.') name += "bmp";
@@ -37,7 +36,7 @@ std::uint64_t RowBytes(const DibHeader& header) {
 std::optional<std::uint64_t> PixelBytes(std::uint8_t* data, const DibHeader& header) {
     const std::uint64_t rows = header.height < 0 ? -std::int64_t{header.height} : header.height;
     if (header.size == CoreHeaderSize) return rows * RowBytes(header);
-    if (header.compression != 0) {
+    if (header.compression != Uncompressed) {
         if (header.sizeImage == 0) return std::nullopt;
         return header.sizeImage;
     }
@@ -49,22 +48,21 @@ std::optional<std::uint64_t> PixelBytes(std::uint8_t* data, const DibHeader& hea
 
 int WriteImage(ReplacingFile& file, BlockHandle image) {
     const BlockLock lock(image);
-    const std::optional<DibHeader> header = ReadDibHeader(lock.Data(), lock.Size());
+    const std::optional<DibHeader> header = ReadDibHeader(lock.Data(), lock.Size(), DibRules::TwainLayer);
     if (!header) return DibImageNotReadable;
     std::uint64_t colours = header->colorsUsed;
     if (colours == 0 && header->bitCount <= 8) colours = std::uint64_t{1} << header->bitCount;
-    if (header->size == CoreHeaderSize) colours = header->colorCount;
+    if (header->size == CoreHeaderSize) colours = header->colourEntries;
     const std::optional<std::uint64_t> pixelBytes = PixelBytes(lock.Data(), *header);
     if (!pixelBytes) return DibNotWritten;
-    const std::uint64_t pixelOffset = FileHeaderSize + header->size + header->maskBytes + 4 * colours;
+    const std::uint64_t pixelOffset = BmpFileHeaderSize + header->ColourTableAt() + 4 * colours;
     const std::uint64_t fileSize = pixelOffset + *pixelBytes;
-    if (fileSize - FileHeaderSize > lock.Size() || fileSize > UINT32_MAX) return DibImageNotReadable;
-    std::uint8_t fileHeader[FileHeaderSize] = {'B', 'M'};
-    WriteLittle32(fileHeader + 2, static_cast<std::uint32_t>(fileSize));
-    WriteLittle32(fileHeader + 10, static_cast<std::uint32_t>(pixelOffset));
+    if (fileSize - BmpFileHeaderSize > lock.Size() || fileSize > UINT32_MAX) return DibImageNotReadable;
+    std::uint8_t fileHeader[BmpFileHeaderSize];
+    WriteBmpFileHeader(fileHeader, static_cast<std::uint32_t>(fileSize), static_cast<std::uint32_t>(pixelOffset));
     try {
-        file.Write(fileHeader, FileHeaderSize);
-        file.Write(lock.Data(), static_cast<std::size_t>(fileSize - FileHeaderSize));
+        file.Write(fileHeader, BmpFileHeaderSize);
+        file.Write(lock.Data(), static_cast<std::size_t>(fileSize - BmpFileHeaderSize));
         file.Commit();
     } catch (const Error&) {
         return DibNotWritten;
@@ -91,16 +89,16 @@ BlockHandle DIB_ReadFile(const std::string& name) {
     if (!path) return nullptr;
     try {
         const FileContents file(*path);
-        if (file.Size() < FileHeaderSize || std::memcmp(file.Data(), "BM", 2) != 0) return nullptr;
+        if (file.Size() < BmpFileHeaderSize || std::memcmp(file.Data(), "BM", 2) != 0) return nullptr;
         const std::uint32_t fileSize = ReadLittle32(file.Data() + 2);
-        if (fileSize < FileHeaderSize || fileSize > file.Size()) return nullptr;
-        BlockHandle image = AllocateBlock(fileSize - FileHeaderSize);
+        if (fileSize < BmpFileHeaderSize || fileSize > file.Size()) return nullptr;
+        BlockHandle image = AllocateBlock(fileSize - BmpFileHeaderSize);
         const BlockLock lock(image);
         if (!lock) {
             FreeBlock(image);
             return nullptr;
         }
-        std::memcpy(lock.Data(), file.Data() + FileHeaderSize, fileSize - FileHeaderSize);
+        std::memcpy(lock.Data(), file.Data() + BmpFileHeaderSize, fileSize - BmpFileHeaderSize);
         return image;
     } catch (const Error&) {
         return nullptr;

@@ -4,7 +4,7 @@
 
 #include "app/main_form.h"
 #include "sources/multitwain.h"
-#include "sources/multitwain_dib.h"
+#include "sources/scanner_input.h"
 
 namespace quorvane {
 
@@ -15,16 +15,7 @@ void TMainForm::ScanMenuClick(QObject*) {
     TWAIN_SelectImageSource(NoWindow);
     TWAIN_AcquireImages(NoWindow, 0);
     MenuItem("ScanMenu")->setEnabled(true);
-    const int count = TWAIN_ImageCount();
-    if (count < 1) return;
-    UpdateUndo();
-    DIB_CopyToImage(TWAIN_ImageAt(0), ScannedImage);
-    for (int i = 0; i < count; ++i) FreeBlock(TWAIN_ImageAt(i));
-    ImageBitmap.SetSize(ScannedImage.Picture.Width(), ScannedImage.Picture.Height());
-    ImageBitmap.Draw(ScannedImage.Picture, 0, 0);
-    SelectAll();
-    ReDraw();
-    EnableImageMenus(false);
+    TakeScannedImage(ScannedImage);
 }
 
 }  // namespace quorvane

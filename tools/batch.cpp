@@ -23,6 +23,7 @@
 #include "filters/geometry.h"
 #include "filters/noise.h"
 #include "filters/statistics.h"
+#include "platform/console_messages.h"
 #include "platform/services.h"
 #include "sources/scanner_input.h"
 #include "tools/batch_commands.h"
@@ -30,32 +31,8 @@
 namespace quorvane {
 namespace {
 
-// The system's messages break lines with CR LF; a terminal line takes `with`.
-std::string LineBreaksAs(std::string text, const char* with) {
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, with);
-    return text;
-}
-
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-
-// Boxes become lines on standard error; a question is answered No.
-class BatchMessages final : public MessageService {
-public:
-    void ShowMessage(const std::string& text) override { Print(text); }
-    bool Confirm(const std::string& text) override {
-        Print(text + " (answered No)");
-        return false;
-    }
-    void ShowError(const std::string& text) override { Print(text); }
-    void Beep() override {}
-
-private:
-    static void Print(const std::string& text) {
-        std::fprintf(stderr, "quorvane-batch: %s\n", LineBreaksAs(text, " ").c_str());
-    }
-};
 
 void PrintHelp() {
     std::printf(
@@ -271,7 +248,8 @@ int Run(int argc, char** argv) {
 }  // namespace quorvane
 
 int main(int argc, char** argv) {
-    quorvane::BatchMessages messages;
+    // Boxes become lines on standard error; a question is answered No.
+    quorvane::ConsoleMessages messages("quorvane-batch: ");
     quorvane::TheServices().messages = &messages;
     return quorvane::Run(argc, argv);
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dsm/dsm_host.h"
 #include "platform/dsm/sane_source.h"
 #include "platform/dsm/select_source_dialog.h"
-#include "sources/twain.h"
+#include "platform/twain/dsm_host.h"
+#include "platform/twain/twain.h"
 
 namespace quorvane::dsm {
 namespace {

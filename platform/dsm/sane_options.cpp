@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "sources/twain.h"
+#include "platform/twain/twain.h"
 
 namespace quorvane::dsm {
 namespace {

@@ -7,7 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/twain/dib_header.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane::dsm {
 namespace {
@@ -84,15 +85,9 @@ public:
         block_ = QuorvaneAllocateBlock(RowsAt() + stride_ * height);
         if (block_ == nullptr) return;
         data_ = static_cast<std::uint8_t*>(QuorvaneLockBlock(block_));
-        const std::int32_t header[] = {40, width, height};
-        std::memcpy(data_, header, sizeof header);
-        const std::uint16_t planesAndBits[] = {1, static_cast<std::uint16_t>(bitCount)};
-        std::memcpy(data_ + 12, planesAndBits, sizeof planesAndBits);
-        const auto sizeImage = static_cast<std::uint32_t>(stride_ * height);
-        std::memcpy(data_ + 20, &sizeImage, 4);
-        const auto colours = static_cast<std::uint32_t>(colours_);
-        std::memcpy(data_ + 32, &colours, 4);
-        for (int i = 0; i < colours_; ++i) std::memset(data_ + 40 + 4 * i, i * 255 / (colours_ - 1), 3);
+        WriteInfoHeader(data_, width, height, bitCount, static_cast<std::uint32_t>(stride_ * height),
+                        static_cast<std::uint32_t>(colours_));
+        for (int i = 0; i < colours_; ++i) std::memset(data_ + InfoHeaderSize + 4 * i, i * 255 / (colours_ - 1), 3);
     }
     bool Allocated() const { return block_ != nullptr; }
     // The row of image line y; DIB rows run bottom-up.
@@ -103,7 +98,7 @@ public:
     }
 
 private:
-    std::size_t RowsAt() const { return 40 + 4 * static_cast<std::size_t>(colours_); }
+    std::size_t RowsAt() const { return InfoHeaderSize + 4 * static_cast<std::size_t>(colours_); }
 
     int height_;
     int colours_;

@@ -1,12 +1,11 @@
 #include "platform/dsm/sane_source.h"
 
-#include <cstddef>
-#include <cstring>
+#include <optional>
 
-#include "platform/dsm/dsm_host.h"
 #include "platform/dsm/off_thread.h"
 #include "platform/dsm/source_window.h"
-#include "platform/memory_blocks.h"
+#include "platform/twain/containers.h"
+#include "platform/twain/dsm_host.h"
 
 namespace quorvane::dsm {
 namespace {
@@ -39,40 +38,29 @@ TW_UINT16 Condition(SANE_Status status) {
     }
 }
 
-// The pixel types a list container of the application names, as a mask;
-// the container is checked against its block.
-PixelTypeMask ListedTypes(const std::uint8_t* data, std::size_t size, TW_UINT16 containerType) {
-    const std::size_t itemsAt =
-        containerType == TWON_ENUMERATION ? offsetof(TW_ENUMERATION, ItemList) : offsetof(TW_ARRAY, ItemList);
-    if (size < itemsAt) return 0;
-    TW_UINT16 itemType;
-    TW_UINT32 count;
-    std::memcpy(&itemType, data, 2);
-    std::memcpy(&count, data + 2, 4);
-    if (itemType != TWTY_UINT16 && itemType != TWTY_INT16) return 0;
+// The pixel types the application's container names, as a mask.
+PixelTypeMask RequestedTypes(const TW_CAPABILITY& capability) {
+    const std::optional<TwainContainer> container = ReadContainer(capability.ConType, capability.hContainer);
+    if (!container) return 0;
+    if (container->type != TWON_ONEVALUE && container->itemType != TWTY_UINT16 && container->itemType != TWTY_INT16)
+        return 0;
     PixelTypeMask mask = 0;
-    for (TW_UINT32 i = 0; i < count && i < (size - itemsAt) / 2; ++i) {
-        TW_UINT16 type;
-        std::memcpy(&type, data + itemsAt + 2 * i, 2);
+    for (const TW_UINT32 type : container->items)
         if (type < 32) mask |= 1u << type;
-    }
     return mask;
 }
 
-PixelTypeMask RequestedTypes(const TW_CAPABILITY& capability) {
-    const BlockLock lock(capability.hContainer);
-    const std::uint8_t* data = lock.Data();
-    const std::size_t size = lock.Size();
-    if (data == nullptr) return 0;
-    PixelTypeMask mask = 0;
-    if (capability.ConType == TWON_ENUMERATION || capability.ConType == TWON_ARRAY) {
-        mask = ListedTypes(data, size, capability.ConType);
-    } else if (capability.ConType == TWON_ONEVALUE && size >= sizeof(TW_ONEVALUE)) {
-        TW_ONEVALUE value;
-        std::memcpy(&value, data, sizeof value);
-        if (value.Item < 32) mask = 1u << value.Item;
+// The offered pixel types as an enumeration whose current and default item
+// is the current type.
+TwainContainer OfferedTypes(PixelTypeMask offered, TW_UINT32 current) {
+    TwainContainer container;
+    container.type = TWON_ENUMERATION;
+    for (TW_UINT32 type = 0; type < 32; ++type) {
+        if ((offered & 1u << type) == 0) continue;
+        if (type == current) container.currentIndex = container.defaultIndex = static_cast<TW_UINT32>(container.items.size());
+        container.items.push_back(type);
     }
-    return mask;
+    return container;
 }
 
 }  // namespace
@@ -104,36 +92,12 @@ void SaneSource::Stop() {
 }
 
 TW_UINT16 SaneSource::GetPixelTypes(TW_CAPABILITY& capability, bool currentOnly) {
-    const PixelTypeMask offered = options_.PixelTypes() & allowed_;
-    const int current = options_.PixelType();
-    if (currentOnly) {
-        capability.ConType = TWON_ONEVALUE;
-        capability.hContainer = AllocateBlock(sizeof(TW_ONEVALUE));
-        const BlockLock lock(capability.hContainer);
-        if (!lock) return Fail(TWCC_LOWMEMORY);
-        const TW_ONEVALUE value{TWTY_UINT16, static_cast<TW_UINT32>(current)};
-        std::memcpy(lock.Data(), &value, sizeof value);
-        return TWRC_SUCCESS;
-    }
-    constexpr std::size_t itemsAt = offsetof(TW_ENUMERATION, ItemList);
-    capability.ConType = TWON_ENUMERATION;
-    capability.hContainer = AllocateBlock(itemsAt + 2 * 32);
-    const BlockLock lock(capability.hContainer);
-    if (!lock) return Fail(TWCC_LOWMEMORY);
-    std::uint8_t* data = lock.Data();
-    TW_UINT32 count = 0;
-    TW_UINT32 currentIndex = 0;
-    for (TW_UINT16 type = 0; type < 32; ++type) {
-        if ((offered & 1u << type) == 0) continue;
-        if (type == current) currentIndex = count;
-        std::memcpy(data + itemsAt + 2 * count++, &type, 2);
-    }
-    const TW_UINT16 itemType = TWTY_UINT16;
-    std::memcpy(data, &itemType, 2);
-    std::memcpy(data + 2, &count, 4);
-    std::memcpy(data + offsetof(TW_ENUMERATION, CurrentIndex), &currentIndex, 4);
-    std::memcpy(data + offsetof(TW_ENUMERATION, DefaultIndex), &currentIndex, 4);
-    return TWRC_SUCCESS;
+    const auto current = static_cast<TW_UINT32>(options_.PixelType());
+    TwainContainer container{.type = TWON_ONEVALUE, .itemType = TWTY_UINT16, .items = {current}};
+    if (!currentOnly) container = OfferedTypes(options_.PixelTypes() & allowed_, current);
+    capability.ConType = container.type;
+    capability.hContainer = NewContainer(container);
+    return capability.hContainer != nullptr ? TWRC_SUCCESS : Fail(TWCC_LOWMEMORY);
 }
 
 // The application limits the types it takes; the source then delivers the

@@ -11,7 +11,7 @@
 
 #include "platform/dsm/sane_options.h"
 #include "platform/dsm/sane_page.h"
-#include "sources/twain.h"
+#include "platform/twain/twain.h"
 
 namespace quorvane::dsm {
 

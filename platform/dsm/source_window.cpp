@@ -18,7 +18,7 @@
 #include <algorithm>
 
 #include "platform/qt/form_controls.h"
-#include "sources/twain.h"
+#include "platform/twain/twain.h"
 
 namespace quorvane::dsm {
 namespace {

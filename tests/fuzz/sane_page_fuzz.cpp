@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/bmp.h"
-#include "platform/dsm/dsm_host.h"
 #include "platform/dsm/sane_page.h"
 #include "platform/error.h"
+#include "platform/twain/dsm_host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/dsm/dsm_host.h"
+#include "platform/twain/dsm_host.h"
 
 using quorvane::testing::FakeScript;
 using quorvane::testing::FakeTransfer;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sources/twain.h"
+#include "platform/twain/twain.h"
 
 namespace quorvane::testing {
 

@@ -1,8 +1,9 @@
 /* What the application and its source manager share: movable memory blocks,
  * window handles, posting a message to the application's queue and telling
- * the user something. The
- * application exports these functions; the manager, a library loaded into
- * the application's process, calls them. */
+ * the user something. The application exports these functions; the manager,
+ * a library loaded into the application's process, calls them. The
+ * application's own pieces (platform/memory_blocks.h, window_handles.h,
+ * message_queue.h) are built on this header, never the other way round. */
 #ifndef QUORVANE_DSM_HOST_H
 #define QUORVANE_DSM_HOST_H
 
