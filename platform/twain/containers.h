@@ -22,6 +22,7 @@ struct TwainContainer {
     std::vector<TW_UINT32> items;
     TW_UINT32 currentIndex = 0;  // enumerations only
     TW_UINT32 defaultIndex = 0;
+    bool operator==(const TwainContainer&) const = default;
 };
 
 // The bytes an item of a list takes: 1, 2 or 4 for the integer types,

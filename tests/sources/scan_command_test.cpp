@@ -98,6 +98,18 @@ TEST_F(ScanCommandTest, ScanIntoAnEmptyWindowEnablesTheImageMenusButNotSave) {
     EXPECT_FALSE(Enabled("SaveMenu"));
 }
 
+TEST_F(ScanCommandTest, AnUnreadableFirstImageIsAnErrorAndEveryImageIsReleased) {
+    Open(WriteImage("before.bmp", Gradient(5, 4)));
+    FakeTransfer unreadable = Page(3, 2);
+    unreadable.missingRows = 100;
+    FakeDsmScript().batches = {{unreadable, Page(2, 2)}};
+    Scan();
+    ASSERT_EQ(services.shown.size(), 1u);
+    EXPECT_EQ(services.shown[0].rfind("error: ", 0), 0u) << services.shown[0];
+    EXPECT_EQ(ImageBitmap.Width(), 5);
+    EXPECT_EQ(ImageBitmap.Pixel(4, 3), Gradient(5, 4).Pixel(4, 3));
+}
+
 TEST_F(ScanCommandTest, EachScanGivesTheDocumentTheSizeOfItsImage) {
     for (const auto& [width, height] : {std::pair{6, 2}, std::pair{2, 5}}) {
         FakeDsmScript().batches = {{Page(width, height)}};

@@ -43,7 +43,7 @@ void* Page(const FakeTransfer& page, int number) {
     void* block = QuorvaneAllocateBlock(size);
     auto* data = static_cast<std::uint8_t*>(QuorvaneLockBlock(block));
     std::memset(data + 40, number, size - 40);
-    const std::uint32_t header[] = {40, std::uint32_t(page.width), std::uint32_t(page.height)};
+    const std::uint32_t header[] = {40, std::uint32_t(page.width), std::uint32_t(page.height + page.missingRows)};
     std::memcpy(data, header, sizeof header);
     const std::uint16_t planesAndBits[] = {1, 24};
     std::memcpy(data + 12, planesAndBits, sizeof planesAndBits);

@@ -17,6 +17,8 @@ struct FakeTransfer {
     TW_UINT16 returnCode = TWRC_XFERDONE;
     int width = 2;
     int height = 1;
+    // Rows the header claims beyond those the block holds: a page no reader takes.
+    int missingRows = 0;
 };
 
 struct FakeScript {
