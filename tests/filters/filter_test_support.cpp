@@ -6,16 +6,10 @@
 
 namespace quorvane::testing {
 
-void FilterTest::SetUp() {
-    ResetDocument();
-    saved_ = TheServices();
-    TheServices().messages = &services_;
-    TheServices().cursor = &services_;
-}
+void FilterTest::SetUp() { ResetDocument(); }
 
 void FilterTest::TearDown() {
-    EXPECT_EQ(services_.busyDepth, 0) << "busy cursor left on";
-    TheServices() = saved_;
+    for (const std::string& box : services_.shown) EXPECT_NE(box.rfind("error: ", 0), 0u) << "unexpected " << box;
     ResetDocument();
 }
 

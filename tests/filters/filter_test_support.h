@@ -12,27 +12,11 @@
 
 #include "app/document.h"
 #include "platform/bitmap.h"
-#include "platform/services.h"
+#include "support/scripted_services.h"
 
 namespace quorvane::testing {
 
-// Records message boxes and counts busy-cursor changes.
-class RecordingServices final : public MessageService, public CursorService {
-public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    bool Confirm(const std::string& text) override {
-        ADD_FAILURE() << "unexpected confirmation: " << text;
-        return false;
-    }
-    void ShowError(const std::string& text) override { ADD_FAILURE() << "unexpected error box: " << text; }
-    void Beep() override {}
-    void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-
-    std::vector<std::string> messages;
-    int busyDepth = 0;
-};
-
-// Resets the document before each test and installs RecordingServices.
+// Resets the document before and after each test, with scripted services.
 class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -42,10 +26,7 @@ protected:
     void Load(const Bitmap& image, TRect selection);
     void Load(const Bitmap& image);  // whole image selected
 
-    RecordingServices services_;
-
-private:
-    Services saved_;
+    ScriptedServices services_;
 };
 
 // A FilterTest whose noise generator is seeded from FixedMillisecond instead

@@ -31,14 +31,14 @@ TEST_F(StatisticsTest, ReportsRangesOptimizedAndAverage) {
     for (const auto& c : cases) {
         Load(c.image);
         CurrentFileName = "/pictures/a.bmp";
-        services_.messages.clear();
+        services_.shown.clear();
         Statistics();
-        ASSERT_EQ(services_.messages.size(), 1u) << c.name;
-        const std::string expected = "File: /pictures/a.bmp\r\nDimensions: " + std::to_string(c.image.Width()) + " X " +
+        ASSERT_EQ(services_.shown.size(), 1u) << c.name;
+        const std::string expected = "message: File: /pictures/a.bmp\r\nDimensions: " + std::to_string(c.image.Width()) + " X " +
                                      std::to_string(c.image.Height()) + "\r\n\r\nOptimized: " + c.optimized +
                                      "\r\n\r\n" + c.ranges + "\r\n\r\nAverage luminance: " +
                                      std::to_string(c.average) + " %";
-        EXPECT_EQ(services_.messages[0], expected) << c.name;
+        EXPECT_EQ(services_.shown[0], expected) << c.name;
     }
 }
 
@@ -61,8 +61,8 @@ TEST_F(StatisticsTest, IgnoresTheSelectionAndChangesNothing) {
 TEST_F(StatisticsTest, EmptyFileNameAfterAPaste) {
     Load(Uniform(1, 1, RGB(0, 0, 0)));
     Statistics();
-    ASSERT_EQ(services_.messages.size(), 1u);
-    EXPECT_EQ(services_.messages[0].rfind("File: \r\nDimensions: 1 X 1\r\n", 0), 0u);
+    ASSERT_EQ(services_.shown.size(), 1u);
+    EXPECT_EQ(services_.shown[0].rfind("message: File: \r\nDimensions: 1 X 1\r\n", 0), 0u);
 }
 
 // 255 * 8,427,409 passes 2^31: a 32-bit sum would wrap and report nonsense.
@@ -93,7 +93,7 @@ TEST_F(StatisticsTest, AnImageWithoutPixelsIsAnInvalidOperation) {
             }
         },
         Error);
-    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_TRUE(services_.shown.empty());
 }
 
 }  // namespace

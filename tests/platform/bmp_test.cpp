@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/pnm.h"
+#include "support/temp_files.h"
 
 // The cases below name only the fields they set; the others keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -23,7 +24,10 @@
 namespace quorvane {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::ReadPnm;
+using testing::WriteBytes;
 using Picture = std::vector<std::vector<TColor>>;  // rows from the top
 
 constexpr TColor Black = RGB(0, 0, 0);
@@ -410,26 +414,9 @@ TEST(BmpDecode, DibPixelOffsetPastTheEndIsAnError) {
     EXPECT_THROW(DecodeDib(dib.data(), dib.size(), dib.size() - 4), Error);
 }
 
-class BmpFiles : public testing::Test {
+class BmpFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/bmp_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-    static Bytes ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-
-    static void WriteAll(const std::string& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::string Path(const std::string& name) const { return folder_ / name; }
 
     static std::uint32_t Field(const Bytes& bytes, std::size_t at, int size) {
         std::uint32_t value = 0;
@@ -437,7 +424,7 @@ protected:
         return value;
     }
 
-    std::string folder_;
+    testing::TempFolder folder_;
 };
 
 Bitmap Patterned(int width, int height) {
@@ -455,7 +442,7 @@ TEST_F(BmpFiles, WritesA24BitBottomUpFileThatReadsBackExactly) {
         const std::string path = Path("round.bmp");
         WriteBmpFile(image, path);
 
-        const Bytes file = ReadAll(path);
+        const Bytes file = ReadBytes(path);
         const std::size_t stride = image.Stride();
         ASSERT_EQ(file.size(), 54 + stride * height);
         EXPECT_EQ(file[0], 'B');
@@ -482,7 +469,7 @@ TEST_F(BmpFiles, WritesA24BitBottomUpFileThatReadsBackExactly) {
 
 TEST_F(BmpFiles, WritesAndReadsBackEmptyAndReleasedImages) {
     WriteBmpFile(Bitmap(), Path("empty.bmp"));
-    const Bytes empty = ReadAll(Path("empty.bmp"));
+    const Bytes empty = ReadBytes(Path("empty.bmp"));
     ASSERT_EQ(empty.size(), 54u);
     EXPECT_EQ(Field(empty, 2, 4), 54u);
     EXPECT_EQ(Field(empty, 18, 4), 0u);
@@ -500,7 +487,7 @@ TEST_F(BmpFiles, WritesAndReadsBackEmptyAndReleasedImages) {
 
 TEST_F(BmpFiles, ReadErrorsNameTheFile) {
     const std::string path = Path("bad.bmp");
-    WriteAll(path, Cut(BmpBytes(Plain24), 40));
+    WriteBytes(path, Cut(BmpBytes(Plain24), 40));
     try {
         ReadBmpFile(path);
         FAIL() << "read a damaged file";
@@ -523,7 +510,7 @@ TEST_F(BmpFiles, WriteIntoAMissingFolderFails) {
 TEST_F(BmpFiles, FailedWriteLeavesTheOldFileAlone) {
     const std::string path = Path("old.bmp");
     const Bytes old = {'o', 'l', 'd'};
-    WriteAll(path, old);
+    WriteBytes(path, old);
     // A child process whose files may not grow past 1000 bytes tries to save
     // a 30 KB picture over the old file.
     const pid_t child = fork();
@@ -543,8 +530,8 @@ TEST_F(BmpFiles, FailedWriteLeavesTheOldFileAlone) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the write did not fail with an Error";
-    EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "a temporary file was left";
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1) << "a temporary file was left";
 }
 
 // ImageMagick as the reference decoder for a few variants.
@@ -574,7 +561,7 @@ TEST_F(BmpFiles, AgreesWithImageMagick) {
         SCOPED_TRACE(good.name);
         const std::string path = Path("reference.bmp");
         const Bytes file = BmpBytes(good.layout);
-        WriteAll(path, file);
+        WriteBytes(path, file);
         const Bitmap ours = DecodeBmp(file.data(), file.size());
 
         FILE* pipe = popen((convert + " " + path + " -depth 8 ppm:- 2>/dev/null").c_str(), "r");
@@ -582,17 +569,16 @@ TEST_F(BmpFiles, AgreesWithImageMagick) {
         Bytes ppm;
         for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) ppm.push_back(static_cast<std::uint8_t>(c));
         pclose(pipe);
-        const std::string header = "P6\n" + std::to_string(ours.Width()) + " " + std::to_string(ours.Height()) + "\n255\n";
-        ASSERT_GE(ppm.size(), header.size());
-        ASSERT_EQ(std::string(ppm.begin(), ppm.begin() + header.size()), header);
-        ASSERT_EQ(ppm.size(), header.size() + std::size_t(ours.Width()) * ours.Height() * 3);
+        const Bitmap reference = ReadPnm(ppm);
+        ASSERT_EQ(reference.Width(), ours.Width());
+        ASSERT_EQ(reference.Height(), ours.Height());
         const bool sixteen = good.layout.bitCount == 16;
         for (int y = 0; y < ours.Height(); ++y)
             for (int x = 0; x < ours.Width(); ++x) {
-                const std::uint8_t* theirs = &ppm[header.size() + (std::size_t(y) * ours.Width() + x) * 3];
+                const std::uint8_t* theirs = reference.ScanLine(y) + x * 3;
                 const std::uint8_t* mine = ours.ScanLine(y) + x * 3;
                 for (int channel = 0; channel < 3; ++channel)
-                    EXPECT_NEAR(mine[2 - channel], theirs[channel], sixteen ? 1 : 0)
+                    EXPECT_NEAR(mine[2 - channel], theirs[2 - channel], sixteen ? 1 : 0)
                         << "pixel " << x << "," << y << " channel " << channel;
             }
     }

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "support/pnm.h"
 #include "support/temp_files.h"
 
 namespace quorvane {
@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Bytes;
 using testing::ReadBytes;
+using testing::ReadPnm;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -89,29 +90,6 @@ Bytes ToPpm(const Bitmap& image) {
     return ppm;
 }
 
-// Reads the P5 (grey, spread to three channels) or P6 files djpeg and
-// ImageMagick write.
-Bitmap FromPnm(const Bytes& pnm) {
-    std::istringstream in(std::string(pnm.begin(), pnm.end()));
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    if ((magic != "P5" && magic != "P6") || maximum != 255) throw std::runtime_error("unexpected PNM " + magic);
-    const int channels = magic == "P6" ? 3 : 1;
-    const auto offset = static_cast<std::size_t>(in.tellg());
-    if (pnm.size() < offset + std::size_t(width) * height * channels) throw std::runtime_error("short PNM");
-    Bitmap image(width, height);
-    const std::uint8_t* source = pnm.data() + offset;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, source += channels)
-            image.SetPixel(x, y, channels == 3 ? RGB(source[0], source[1], source[2])
-                                               : RGB(source[0], source[0], source[0]));
-    return image;
-}
-
 // Empty when the pictures are equal, else where they first differ.
 std::string Difference(const Bitmap& actual, const Bitmap& expected) {
     if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
@@ -152,7 +130,7 @@ Bitmap Djpeg(const TempFolder& folder, const std::string& jpeg) {
     const std::string output = folder / "djpeg.pnm";
     fs::remove(output);
     RunQuietly("djpeg -ppm -outfile '" + output + "' '" + jpeg + "'");
-    return FromPnm(ReadBytes(output));
+    return ReadPnm(ReadBytes(output));
 }
 
 Bytes Cjpeg(const TempFolder& folder, const Bitmap& image, const std::string& options) {
@@ -235,7 +213,7 @@ TEST(JpegDecode, CmykComesOutAsImageMagickShowsIt) {
     ASSERT_EQ(RunQuietly(magick + (folder / "in.ppm") + "' -colorspace CMYK -quality 95 '" + cmyk + "'"), 0);
     ASSERT_EQ(RunQuietly(magick + cmyk + "' -colorspace sRGB -depth 8 '" + (folder / "magick.ppm") + "'"), 0);
     const Bitmap decoded = ReadJpegFile(cmyk);
-    const Bitmap shown = FromPnm(ReadBytes(folder / "magick.ppm"));
+    const Bitmap shown = ReadPnm(ReadBytes(folder / "magick.ppm"));
     ASSERT_EQ(decoded.Width(), shown.Width());
     ASSERT_EQ(decoded.Height(), shown.Height());
     int worst = 0;

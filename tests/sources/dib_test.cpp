@@ -2,21 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 #include "platform/error.h"
 #include "sources/dib_support.h"
 #include "sources/multitwain_dib.h"
 #include "support/scripted_services.h"
+#include "support/temp_files.h"
 
 namespace quorvane::testing {
 namespace {
-
-std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::uint32_t Field32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24;
@@ -24,12 +18,8 @@ std::uint32_t Field32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 class DibFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("quorvane-dib-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    TempFolder temporary;
+    std::filesystem::path folder = temporary.Path();
     ScriptedServices services;
 };
 
@@ -179,7 +169,7 @@ TEST_F(DibFiles, Uncompressed24BitImageOfThreeByTwo) {
     const OwnedBlock image(MakeDib({.width = 3, .height = 2, .pixels = std::vector<std::uint8_t>(24, 5)}));
     const auto path = folder / "small.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);
-    const std::vector<std::uint8_t> file = FileBytes(path);
+    const std::vector<std::uint8_t> file = ReadBytes(path);
     ASSERT_EQ(file.size(), 78u);
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
@@ -195,7 +185,7 @@ TEST_F(DibFiles, OneBitImageHasItsRowsAt62) {
                                     .pixels = {0xaa, 0, 0, 0}}));
     const auto path = folder / "mono.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);
-    const std::vector<std::uint8_t> file = FileBytes(path);
+    const std::vector<std::uint8_t> file = ReadBytes(path);
     EXPECT_EQ(Field32(file, 10), 62u);
     EXPECT_EQ(file.size(), 66u);
 }
@@ -205,7 +195,7 @@ TEST_F(DibFiles, BitFieldImageHasItsRowsAfterTheMasks) {
                                     .colours = {0xf800, 0x07e0, 0x001f}, .pixels = {1, 2, 3, 4}}));
     const auto path = folder / "fields.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);
-    const std::vector<std::uint8_t> file = FileBytes(path);
+    const std::vector<std::uint8_t> file = ReadBytes(path);
     EXPECT_EQ(Field32(file, 10), 66u);
     EXPECT_EQ(file.size(), 70u);
 }

@@ -28,49 +28,12 @@
 #include "sources/multitwain_dib.h"
 #include "sources/multitwain_inner.h"
 #include "sources/scanner_input.h"
+#include "support/pnm.h"
 
 namespace quorvane::testing {
 namespace {
 
 const char* const SystemTestConfig = "/etc/sane.d/test.conf";
-
-// A PNM page as scanimage writes it (P4 line art, P5 gray, P6 colour, 8 or 16 bits).
-Bitmap ReadPnm(const std::string& bytes) {
-    std::istringstream in(bytes);
-    auto number = [&in] {
-        while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-        int value = 0;
-        in >> value;
-        return value;
-    };
-    std::string magic;
-    in >> magic;
-    const int width = number(), height = number(), maximum = magic == "P4" ? 1 : number();
-    in.get();
-    Bitmap picture(width, height);
-    const int sampleBytes = maximum > 255 ? 2 : 1;
-    for (int y = 0; y < height; ++y) {
-        std::vector<unsigned char> row;
-        const std::size_t rowBytes = magic == "P4"   ? (width + 7) / 8
-                                     : magic == "P5" ? std::size_t(width) * sampleBytes
-                                                     : std::size_t(width) * 3 * sampleBytes;
-        row.resize(rowBytes);
-        in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowBytes));
-        for (int x = 0; x < width; ++x) {
-            if (magic == "P4") {
-                const int level = row[x / 8] >> (7 - x % 8) & 1 ? 0 : 255;
-                picture.SetPixel(x, y, RGB(level, level, level));
-            } else if (magic == "P5") {
-                const int level = row[std::size_t(x) * sampleBytes];
-                picture.SetPixel(x, y, RGB(level, level, level));
-            } else {
-                const unsigned char* p = &row[std::size_t(x) * 3 * sampleBytes];
-                picture.SetPixel(x, y, RGB(p[0], p[sampleBytes], p[2 * sampleBytes]));
-            }
-        }
-    }
-    return picture;
-}
 
 // One thing to do in a window of the source manager once it is up; true when done.
 struct Step {
@@ -154,9 +117,9 @@ protected:
         const std::string command = "timeout 10 scanimage -d test:0 --format=pnm " + options + " 2>/dev/null";
         for (int attempt = 0; attempt < 3; ++attempt) {
             FILE* pipe = ::popen(command.c_str(), "r");
-            std::string bytes;
-            char buffer[65536];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+            std::vector<std::uint8_t> bytes;
+            std::uint8_t buffer[65536];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
             if (::pclose(pipe) == 0) return ReadPnm(bytes);
         }
         ADD_FAILURE() << command << " failed three times";
