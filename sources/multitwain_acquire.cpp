@@ -22,15 +22,22 @@ void CloseDown(WindowHandle owner) {
     TWAIN_UnloadManager();
 }
 
-bool SelectThroughManager(WindowHandle owner) {
+// Loads and opens the manager; false after telling the user which failed.
+bool OpenManagerOrSay(WindowHandle owner) {
     if (!TWAIN_LoadManager()) {
         TWAIN_WarningBox("Unable to load Source Manager (TWAIN_32.DLL)");
         return false;
     }
-    bool picked = false;
     if (!TWAIN_OpenManager(owner)) {
         TWAIN_WarningBox("Unable to open Source Manager (TWAIN_32.DLL)");
-    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SelectThroughManager(WindowHandle owner) {
+    bool picked = false;
+    if (OpenManagerOrSay(owner)) {
         TW_IDENTITY chosen{};
         picked = TWAIN_CallManager(DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen);
         TWAIN_CloseManager(owner);
@@ -41,14 +48,7 @@ bool SelectThroughManager(WindowHandle owner) {
 
 // Steps up to the enabled source; false after telling the user what failed.
 bool StartAcquisition(WindowHandle owner, std::uint32_t pixelTypeMask) {
-    if (!TWAIN_LoadManager()) {
-        TWAIN_WarningBox("Unable to load Source Manager (TWAIN_32.DLL)");
-        return false;
-    }
-    if (!TWAIN_OpenManager(owner)) {
-        TWAIN_WarningBox("Unable to open Source Manager (TWAIN_32.DLL)");
-        return false;
-    }
+    if (!OpenManagerOrSay(owner)) return false;
     if (!TWAIN_OpenChosenSource()) {
         TWAIN_ReportLastError("Unable to open default Data Source.");
         return false;
