@@ -165,6 +165,14 @@ TEST(DibPalette, ColourTableOrHalftone) {
     EXPECT_FALSE(DIB_CreatePalette(nullptr));
 }
 
+TEST(DibPalette, ColourTableFollowsTheBitFieldMasks) {
+    const OwnedBlock image(MakeDib({.width = 2, .height = 1, .bitCount = 16, .compression = 3, .colorsUsed = 1,
+                                    .colours = {0xf800, 0x07e0, 0x001f, 0x102030}, .pixels = {1, 2, 3, 4}}));
+    const std::optional<LogicalPalette> palette = DIB_CreatePalette(image.get());
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->entries, (std::vector<PaletteEntry>{{0x10, 0x20, 0x30, 0}}));
+}
+
 TEST_F(DibFiles, Uncompressed24BitImageOfThreeByTwo) {
     const OwnedBlock image(MakeDib({.width = 3, .height = 2, .pixels = std::vector<std::uint8_t>(24, 5)}));
     const auto path = folder / "small.bmp";
