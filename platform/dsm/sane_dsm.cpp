@@ -1,13 +1,12 @@
 // The source manager over SANE, loaded by the TWAIN layer as TWAIN_32.DLL:
-// every SANE device is a source. The default source is the one the user
-// picked last in this run, else the first device SANE lists; each device
-// keeps the settings of its window for the rest of the run. The library is
-// linked never to be unloaded, so that both outlive the layer's unloading.
-#include <sane/sane.h>
-
+// every SANE device is a source. SANE itself runs in quorvane-sane, a helper
+// started when the manager opens and ended when it closes. The default
+// source is the one the user picked last in this run, else the first device
+// SANE lists; each device keeps the settings of its window for the rest of
+// the run. The library is linked never to be unloaded, so that both outlive
+// the layer's unloading.
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dsm/driver_connection.h"
+#include "platform/dsm/driver_status.h"
 #include "platform/dsm/sane_source.h"
 #include "platform/dsm/select_source_dialog.h"
 #include "platform/twain/dsm_host.h"
@@ -24,7 +25,7 @@ namespace quorvane::dsm {
 namespace {
 
 struct Manager {
-    bool open = false;
+    std::unique_ptr<DriverConnection> driver;  // while the manager is open
     std::unique_ptr<SaneSource> source;
     std::optional<DeviceEntry> chosen;  // the device the user picked
     std::map<std::string, SaneOptions::Saved> settings;
@@ -41,16 +42,11 @@ TW_UINT16 Fail(TW_UINT16 condition) {
     return TWRC_FAILURE;
 }
 
-std::string Describe(const SANE_Device& device) {
-    return std::string(device.vendor) + " " + device.model + " (" + device.name + ")";
-}
-
-std::vector<DeviceEntry> Devices() {
-    const SANE_Device** devices = nullptr;
-    std::vector<DeviceEntry> entries;
-    if (sane_get_devices(&devices, SANE_FALSE) != SANE_STATUS_GOOD || devices == nullptr) return entries;
-    for (; *devices != nullptr; ++devices) entries.push_back({(*devices)->name, Describe(**devices)});
-    return entries;
+// A call the helper could not answer: the user learns why, and the
+// triplet fails.
+TW_UINT16 DriverFailed(DriverStatus fault) {
+    QuorvaneShowMessage(Explain(fault).c_str());
+    return Fail(TWCC_OPERATIONERROR);
 }
 
 void Copy(TW_STR32& target, const std::string& text) {
@@ -58,36 +54,31 @@ void Copy(TW_STR32& target, const std::string& text) {
     std::strncpy(target, text.c_str(), sizeof target - 2);
 }
 
-// libsane reads dll.conf and each backend's configuration from the current
-// folder before the system's, so a folder the program was started in could
-// steer its scans (dll.conf naming "net", net.conf an address). Unless the
-// user chose the folders with SANE_CONFIG_DIR, only the system's is read.
-void KeepConfigurationOutOfTheCurrentFolder() { setenv("SANE_CONFIG_DIR", QUORVANE_SANE_CONFIG_DIR, 0); }
-
 TW_UINT16 OpenManager() {
     Manager& manager = TheManager();
-    if (manager.open) return TWRC_SUCCESS;
-    KeepConfigurationOutOfTheCurrentFolder();
-    SANE_Int version = 0;
-    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
-    manager.open = true;
+    if (manager.driver) return TWRC_SUCCESS;
+    auto driver = std::make_unique<DriverConnection>();
+    if (driver->Fault() != SANE_STATUS_GOOD)
+        return driver->Spawned() ? DriverFailed(driver->Fault()) : Fail(TWCC_BUMMER);
+    if (driver->Started() != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
+    manager.driver = std::move(driver);
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 CloseManager() {
     Manager& manager = TheManager();
     if (manager.source) return Fail(TWCC_SEQERROR);
-    if (manager.open) sane_exit();
-    manager.open = false;
+    manager.driver.reset();
     return TWRC_SUCCESS;
 }
 
 // The user's pick among SANE's devices; it needs the program's windows.
 TW_UINT16 UserSelect(TW_IDENTITY& identity) {
     Manager& manager = TheManager();
-    if (!manager.open) return Fail(TWCC_SEQERROR);
+    if (!manager.driver) return Fail(TWCC_SEQERROR);
     if (QCoreApplication::instance() == nullptr) return Fail(TWCC_BUMMER);
-    const std::vector<DeviceEntry> devices = Devices();
+    const std::vector<DeviceEntry> devices = manager.driver->Devices();
+    if (manager.driver->Fault() != SANE_STATUS_GOOD) return DriverFailed(manager.driver->Fault());
     const std::optional<std::size_t> picked = SelectSource(devices, manager.chosen ? manager.chosen->name : "");
     if (!picked) return TWRC_CANCEL;
     manager.chosen = devices[*picked];
@@ -96,11 +87,11 @@ TW_UINT16 UserSelect(TW_IDENTITY& identity) {
 }
 
 // The open source for a device: the settings it had earlier in the run.
-TW_UINT16 Opened(const DeviceEntry& device, SANE_Handle handle, TW_IDENTITY& identity) {
+TW_UINT16 Opened(const DeviceEntry& device, TW_IDENTITY& identity) {
     Manager& manager = TheManager();
-    manager.source = std::make_unique<SaneSource>(handle, device.name, device.description, manager.condition);
+    manager.source = std::make_unique<SaneSource>(*manager.driver, device.name, device.description, manager.condition);
     if (const auto saved = manager.settings.find(device.name); saved != manager.settings.end())
-        manager.source->Options().Restore(saved->second);
+        manager.source->Restore(saved->second);
     identity.Id = 1;
     Copy(identity.Manufacturer, "SANE");
     Copy(identity.ProductFamily, "Scanner");
@@ -112,24 +103,26 @@ TW_UINT16 Opened(const DeviceEntry& device, SANE_Handle handle, TW_IDENTITY& ide
 // again (a network search can take seconds), else the first device listed.
 TW_UINT16 OpenSource(TW_IDENTITY& identity) {
     Manager& manager = TheManager();
-    if (!manager.open) return Fail(TWCC_SEQERROR);
+    if (!manager.driver) return Fail(TWCC_SEQERROR);
     if (manager.source) return Fail(TWCC_MAXCONNECTIONS);
-    SANE_Handle handle = nullptr;
-    if (manager.chosen && sane_open(manager.chosen->name.c_str(), &handle) == SANE_STATUS_GOOD)
-        return Opened(*manager.chosen, handle, identity);
-    const std::vector<DeviceEntry> devices = Devices();
+    DriverConnection& driver = *manager.driver;
+    if (manager.chosen && driver.Open(manager.chosen->name) == SANE_STATUS_GOOD) return Opened(*manager.chosen, identity);
+    const std::vector<DeviceEntry> devices = driver.Devices();
+    if (driver.Fault() != SANE_STATUS_GOOD) return DriverFailed(driver.Fault());
     const DeviceEntry* device = devices.empty() ? nullptr : &devices.front();
     for (const DeviceEntry& entry : devices)
         if (manager.chosen && entry.name == manager.chosen->name) device = &entry;
     if (device == nullptr) return Fail(TWCC_NODS);
-    if (sane_open(device->name.c_str(), &handle) != SANE_STATUS_GOOD) return Fail(TWCC_OPERATIONERROR);
-    return Opened(*device, handle, identity);
+    const DriverStatus opened = driver.Open(device->name);
+    if (driver.Fault() != SANE_STATUS_GOOD) return DriverFailed(driver.Fault());
+    if (opened != SANE_STATUS_GOOD) return Fail(TWCC_OPERATIONERROR);
+    return Opened(*device, identity);
 }
 
 TW_UINT16 CloseSource() {
     Manager& manager = TheManager();
     if (!manager.source) return Fail(TWCC_SEQERROR);
-    manager.settings[manager.source->Name()] = manager.source->Options().Save();
+    manager.settings[manager.source->Name()] = manager.source->Settings();
     manager.source.reset();
     return TWRC_SUCCESS;
 }

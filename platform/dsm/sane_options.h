@@ -1,53 +1,39 @@
 // The options of an open SANE device that a scan window offers, found by
 // their standard names: source, mode and depth (as a TWAIN pixel type),
 // resolution and the scan area. Each option is read and set through SANE's
-// own constraints; an option the device lacks or has inactive is absent.
+// own constraints in the helper; an option the device lacks or has inactive
+// is absent, and so is every option once the helper is gone.
 #pragma once
 
-#include <sane/sane.h>
 #include <sane/saneopts.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dsm/driver_connection.h"
+
 namespace quorvane::dsm {
-
-// The string values of a string-list option and its current one.
-struct StringChoice {
-    std::vector<std::string> values;
-    std::string current;
-};
-
-// A numeric option: its range (minimum, maximum, step 0 for any) or its word
-// list (with its least and greatest value as the range), and its current
-// value, in the option's unit.
-struct NumberChoice {
-    double minimum = 0;
-    double maximum = 0;
-    double step = 0;
-    std::vector<double> list;
-    double current = 0;
-    SANE_Unit unit = SANE_UNIT_NONE;
-};
 
 // TWAIN pixel types as bits of a mask: 1 << TWPT_BW, 1 << TWPT_GRAY, 1 << TWPT_RGB.
 using PixelTypeMask = unsigned;
 
 class SaneOptions {
 public:
-    explicit SaneOptions(SANE_Handle device) : device_(device) {}
+    explicit SaneOptions(DriverConnection& driver) : driver_(&driver) {}
 
-    std::optional<StringChoice> Strings(const char* name) const;
-    std::optional<NumberChoice> Number(const char* name) const;
-    SANE_Status SetString(const char* name, const std::string& value);
-    SANE_Status SetNumber(const char* name, double value);
+    std::optional<StringChoice> Strings(const char* name) const { return driver_->Strings(name); }
+    std::optional<NumberChoice> Number(const char* name) const { return driver_->Number(name); }
+    DriverStatus SetString(const char* name, const std::string& value) { return driver_->SetString(name, value); }
+    DriverStatus SetNumber(const char* name, double value) { return driver_->SetNumber(name, value); }
+    // Why the options cannot be reached, or SANE_STATUS_GOOD.
+    DriverStatus Fault() const { return driver_->Fault(); }
 
     // The pixel types the device can deliver, the current one, and choosing
     // one (mode and depth together: line art is a line-art mode or 1-bit gray).
     PixelTypeMask PixelTypes() const;
     int PixelType() const;
-    SANE_Status SetPixelType(int type);
+    DriverStatus SetPixelType(int type);
 
     // Whether the current source is a document feeder.
     bool FromFeeder() const;
@@ -62,10 +48,9 @@ public:
     void Restore(const Saved& saved);
 
 private:
-    const SANE_Option_Descriptor* Find(const char* name, SANE_Int& index) const;
     std::optional<std::string> ModeFor(int type) const;
 
-    SANE_Handle device_;
+    DriverConnection* driver_;
 };
 
 }  // namespace quorvane::dsm

@@ -49,27 +49,19 @@ bool Readable(const SANE_Parameters& parameters) {
     return (samples * parameters.depth + 7) / 8 <= std::size_t(parameters.bytes_per_line);
 }
 
-SANE_Status ReadFrame(SANE_Handle device, Frame& frame, std::atomic<int>& percent, const std::atomic<bool>& cancelled) {
-    SANE_Status status = sane_get_parameters(device, &frame.parameters);
+DriverStatus ReadFrame(FrameSource& source, Frame& frame, std::atomic<int>& percent) {
+    DriverStatus status = source.BeginFrame(frame.parameters);
     if (status != SANE_STATUS_GOOD) return status;
     if (!Readable(frame.parameters)) return SANE_STATUS_UNSUPPORTED;
     const std::size_t frameBytes =
         frame.parameters.lines > 0 ? std::size_t(frame.parameters.lines) * frame.parameters.bytes_per_line : 0;
     // Room for the frame the device announces, within reason: the data itself decides.
-    frame.bytes.reserve(std::min<std::size_t>(frameBytes, std::size_t{64} << 20));
+    frame.bytes.reserve(std::min<std::size_t>(frameBytes, std::size_t{256} << 20));
     percent = frameBytes != 0 ? 0 : -1;
-    // A frame small enough for the reader's pipe is written whole at once,
-    // and its reader exits right away.
-    LetReaderExit();
-    std::uint8_t buffer[32768];
     for (;;) {
-        if (frameBytes != 0 && frame.bytes.size() >= frameBytes) LetReaderExit();
-        SANE_Int length = 0;
-        status = sane_read(device, buffer, sizeof buffer, &length);
-        if (cancelled) return SANE_STATUS_CANCELLED;
+        status = source.ReadPiece(frame.bytes);
         if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
         if (status != SANE_STATUS_GOOD) return status;
-        frame.bytes.insert(frame.bytes.end(), buffer, buffer + std::clamp<SANE_Int>(length, 0, sizeof buffer));
         if (frameBytes != 0) percent = static_cast<int>(std::min<std::size_t>(100, frame.bytes.size() * 100 / frameBytes));
     }
 }
@@ -152,14 +144,14 @@ void* GrayDib(const Frame& frame, int width, int height) {
 
 }  // namespace
 
-PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent, const std::atomic<bool>& cancelled) try {
+PageResult ReadPage(FrameSource& source, std::atomic<int>& percent) try {
     std::vector<Frame> frames;
     for (;;) {
         Frame& frame = frames.emplace_back();
-        const SANE_Status status = ReadFrame(device, frame, percent, cancelled);
+        const DriverStatus status = ReadFrame(source, frame, percent);
         if (status != SANE_STATUS_GOOD) return {nullptr, status};
         if (frame.parameters.last_frame) break;
-        if (const SANE_Status next = sane_start(device); next != SANE_STATUS_GOOD) return {nullptr, next};
+        if (const DriverStatus next = source.StartFrame(); next != SANE_STATUS_GOOD) return {nullptr, next};
     }
     const int width = frames.front().parameters.pixels_per_line;
     int height = frames.front().Lines();

@@ -1,6 +1,6 @@
-// One page read from a SANE device into a DIB in a movable memory block of
-// the application: 24 bits for colour (three-pass frames merged), 8 bits with
-// a gray palette for gray, 1 bit with a black-and-white palette for line art.
+// One page read from a scanner into a DIB in a movable memory block of the
+// application: 24 bits for colour (three-pass frames merged), 8 bits with a
+// gray palette for gray, 1 bit with a black-and-white palette for line art.
 // 16-bit samples are reduced to 8; a page of unknown height (hand scanners)
 // is as high as the lines that arrived.
 #pragma once
@@ -8,25 +8,32 @@
 #include <sane/sane.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dsm/driver_protocol.h"
 
 namespace quorvane::dsm {
 
-struct PageResult {
-    void* block = nullptr;  // the DIB on SANE_STATUS_GOOD
-    SANE_Status status = SANE_STATUS_GOOD;
+// Where the frames of a page come from. Its word is not trusted.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // The parameters of the frame that was started, before its data.
+    virtual DriverStatus BeginFrame(SANE_Parameters& parameters) = 0;
+    // Appends the next piece of the frame's data; SANE_STATUS_EOF at its end.
+    virtual DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) = 0;
+    // Starts the next frame of a page of several.
+    virtual DriverStatus StartFrame() = 0;
 };
 
-// Reads the page whose first frame was started with sane_start; `percent`
-// follows how much of the current frame arrived (-1 while its size is unknown).
-// Once `cancelled` is set the page ends as cancelled at the next piece the
-// device hands over, whether or not the device heeds its own cancel.
-PageResult ReadPage(SANE_Handle device, std::atomic<int>& percent, const std::atomic<bool>& cancelled);
+struct PageResult {
+    void* block = nullptr;  // the DIB on SANE_STATUS_GOOD
+    DriverStatus status = SANE_STATUS_GOOD;
+};
 
-// Backends that read the device in a thread of their own cancel that thread
-// when a frame ends (its last sane_read, an error, or sane_cancel).
-// Cancelling a thread that is just exiting can deadlock in the C library, so
-// a frame is read, and ended, only after a finished reader had a moment to
-// exit.
-void LetReaderExit();
+// Reads the page whose first frame was started; `percent` follows how much of
+// the current frame arrived (-1 while its size is unknown).
+PageResult ReadPage(FrameSource& source, std::atomic<int>& percent);
 
 }  // namespace quorvane::dsm

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/dsm/driver_status.h"
 #include "platform/dsm/off_thread.h"
 #include "platform/dsm/source_window.h"
 #include "platform/twain/containers.h"
@@ -12,22 +13,7 @@ namespace {
 
 constexpr int PreferredTypes[] = {TWPT_RGB, TWPT_GRAY, TWPT_BW};
 
-// What the user reads when a page fails, in the source's window or, when it
-// has none, in a message box (a cancelled page needs no box).
-std::string Explain(SANE_Status status) {
-    switch (status) {
-        case SANE_STATUS_CANCELLED: return "The scan was cancelled.";
-        case SANE_STATUS_JAMMED: return "The paper is jammed in the document feeder.";
-        case SANE_STATUS_NO_DOCS: return "The document feeder has no paper.";
-        case SANE_STATUS_COVER_OPEN: return "The scanner's cover is open.";
-        case SANE_STATUS_DEVICE_BUSY: return "The scanner is busy. Try again in a moment.";
-        case SANE_STATUS_ACCESS_DENIED: return "Access to the scanner was denied.";
-        case SANE_STATUS_NO_MEM: return "There is not enough memory for the page.";
-        default: return std::string("The scanner failed: ") + sane_strstatus(status) + ".";
-    }
-}
-
-TW_UINT16 Condition(SANE_Status status) {
+TW_UINT16 Condition(DriverStatus status) {
     switch (status) {
         case SANE_STATUS_JAMMED: return TWCC_PAPERJAM;
         case SANE_STATUS_NO_MEM: return TWCC_LOWMEMORY;
@@ -65,15 +51,25 @@ TwainContainer OfferedTypes(PixelTypeMask offered, TW_UINT32 current) {
 
 }  // namespace
 
-SaneSource::SaneSource(SANE_Handle device, std::string name, std::string description, TW_UINT16& condition)
-    : device_(device), name_(std::move(name)), description_(std::move(description)), condition_(condition),
-      options_(device) {}
+SaneSource::SaneSource(DriverConnection& driver, std::string name, std::string description, TW_UINT16& condition)
+    : driver_(driver), name_(std::move(name)), description_(std::move(description)), condition_(condition),
+      options_(driver) {}
 
 SaneSource::~SaneSource() {
     window_.reset();
     Stop();
     if (ready_ != nullptr) QuorvaneFreeBlock(ready_);
-    sane_close(device_);
+    driver_.Close();
+}
+
+void SaneSource::Restore(const SaneOptions::Saved& settings) {
+    options_.Restore(settings);
+    settings_ = settings;
+}
+
+SaneOptions::Saved SaneSource::Settings() {
+    if (driver_.Idle()) settings_ = options_.Save();
+    return settings_;
 }
 
 TW_UINT16 SaneSource::Fail(TW_UINT16 condition) {
@@ -86,8 +82,7 @@ void SaneSource::Post(TW_UINT16 message) const {
 }
 
 void SaneSource::Stop() {
-    LetReaderExit();
-    sane_cancel(device_);
+    driver_.Cancel();
     started_ = false;
 }
 
@@ -146,20 +141,16 @@ TW_UINT16 SaneSource::ProcessEvent(TW_EVENT& event) const {
 }
 
 PageResult SaneSource::ReadNextPage() {
+    Settings();
     reading_ = true;
     if (window_) window_->SetBusy(pages_ == 0 ? "Scanning..." : QString("Scanning page %1...").arg(pages_ + 1), progress_);
     const bool started = started_;
     started_ = false;
-    cancelled_ = false;
+    driver_.BeginPage();
     PageResult page = RunAndWait([this, started] {
         if (!started)
-            if (const SANE_Status status = sane_start(device_); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
-        if (cancelled_) {
-            // The device's reader may still be setting itself up.
-            LetReaderExit();
-            sane_cancel(device_);
-        }
-        return ReadPage(device_, progress_, cancelled_);
+            if (const DriverStatus status = driver_.StartFrame(); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
+        return ReadPage(driver_, progress_);
     });
     reading_ = false;
     // Close while the page was read cancels it, whatever the device made of
@@ -173,11 +164,11 @@ PageResult SaneSource::ReadNextPage() {
         ++pages_;
     else
         Stop();
-    const std::string status = page.status == SANE_STATUS_GOOD ? "Ready." : Explain(page.status);
-    if (window_)
-        window_->SetDone(QString::fromStdString(status));
-    else if (page.status != SANE_STATUS_GOOD && page.status != SANE_STATUS_CANCELLED)
-        QuorvaneShowMessage(status.c_str());
+    // A window that is closing has nothing more to say, and asks the device nothing more.
+    if (window_ && !closing_)
+        window_->SetDone(QString::fromStdString(Explain(page.status)));
+    else if (!window_ && page.status != SANE_STATUS_GOOD && page.status != SANE_STATUS_CANCELLED)
+        QuorvaneShowMessage(Explain(page.status).c_str());
     return page;
 }
 
@@ -195,8 +186,7 @@ void SaneSource::ScanClicked() {
 void SaneSource::CloseClicked() {
     closing_ = true;
     if (reading_) {
-        cancelled_ = true;
-        sane_cancel(device_);
+        driver_.Cancel();
     } else {
         Post(MSG_CLOSEDSREQ);
     }
@@ -223,7 +213,8 @@ TW_UINT16 SaneSource::Transfer(TW_HANDLE& image) {
 TW_UINT16 SaneSource::EndTransfer(TW_PENDINGXFERS& pending) {
     if (!closing_ && options_.FromFeeder()) {
         reading_ = true;
-        started_ = RunAndWait([this] { return sane_start(device_); }) == SANE_STATUS_GOOD;
+        driver_.BeginPage();
+        started_ = RunAndWait([this] { return driver_.StartFrame(); }) == SANE_STATUS_GOOD;
         reading_ = false;
     }
     pending.Count = started_ ? 1 : 0;

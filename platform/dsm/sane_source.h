@@ -1,9 +1,8 @@
 // An open source: one SANE device with its window, its pages and its
-// capabilities. Pages are read off the caller's thread (off_thread.h) so the
-// program's windows stay live, and Close cancels a page being read.
+// capabilities, reached through the helper. Pages are read off the caller's
+// thread (off_thread.h) so the program's windows stay live, and Close
+// cancels a page being read at once.
 #pragma once
-
-#include <sane/sane.h>
 
 #include <atomic>
 #include <memory>
@@ -20,13 +19,17 @@ class SourceWindow;
 class SaneSource {
 public:
     // `condition` is where a failing operation leaves its condition code.
-    SaneSource(SANE_Handle device, std::string name, std::string description, TW_UINT16& condition);
+    SaneSource(DriverConnection& driver, std::string name, std::string description, TW_UINT16& condition);
     ~SaneSource();
     SaneSource(const SaneSource&) = delete;
     SaneSource& operator=(const SaneSource&) = delete;
 
     const std::string& Name() const { return name_; }
-    SaneOptions& Options() { return options_; }
+    // Gives the device the settings it had when it was last closed.
+    void Restore(const SaneOptions::Saved& settings);
+    // The settings to keep when it closes: read from the device when it
+    // answers at once, else those it had before its last page.
+    SaneOptions::Saved Settings();
 
     TW_UINT16 GetPixelTypes(TW_CAPABILITY& capability, bool currentOnly);
     TW_UINT16 SetPixelTypes(const TW_CAPABILITY& capability);
@@ -45,11 +48,12 @@ private:
     void CloseClicked();
     void Stop();
 
-    SANE_Handle device_;
+    DriverConnection& driver_;
     std::string name_;
     std::string description_;
     TW_UINT16& condition_;
     SaneOptions options_;
+    SaneOptions::Saved settings_;
     PixelTypeMask allowed_ = ~0u;
     std::unique_ptr<SourceWindow> window_;
     std::uintptr_t application_ = 0;  // the window the source's messages go to
@@ -58,10 +62,6 @@ private:
     bool started_ = false;   // sane_start succeeded for the next page
     bool reading_ = false;
     bool closing_ = false;    // Close was asked for while a page was read
-    // Close cancelled the page being read. The thread reading it looks at
-    // this once the device has started, so a Close that comes before does
-    // not start a page nobody wants, and at each piece the device hands over.
-    std::atomic<bool> cancelled_{false};
     bool delivered_ = false;  // the last transfer gave the application a page
     int pages_ = 0;
     std::atomic<int> progress_{0};  // of the page being read, for the window

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace quorvane::dsm {
+#include "platform/dsm/driver_connection.h"
 
-struct DeviceEntry {
-    std::string name;         // SANE's device name, what sane_open takes
-    std::string description;  // vendor, model and kind for people
-};
+namespace quorvane::dsm {
 
 // The index of the device picked, or nothing when the user cancels.
 std::optional<std::size_t> SelectSource(const std::vector<DeviceEntry>& devices, const std::string& current);

@@ -150,7 +150,8 @@ void SourceWindow::Refresh() {
         areaLabel_->setText(AreaCaption(edge->unit));
     }
     form_->setRowVisible(areaLabel_, anyEdge);
-    scan_->setEnabled(true);
+    // Without its driver the device can scan no more; Close still works.
+    scan_->setEnabled(options_.Fault() == SANE_STATUS_GOOD);
 }
 
 // A scanning device may not show its options, so they are read again only

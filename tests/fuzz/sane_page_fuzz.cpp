@@ -1,6 +1,6 @@
 // Feeds a made-up scanner to the source manager's page reader: the frames'
 // parameters and their data come from the input, as a hostile or broken
-// SANE backend could send them. The reader may refuse the page, but must
+// scanner driver could send them. The reader may refuse the page, but must
 // never crash or touch memory it does not own, and every page it accepts is
 // a DIB our own decoder reads.
 //
@@ -68,35 +68,33 @@ bool Parse(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// A made-up scanner has no reader thread to wait for.
-void quorvane::dsm::LetReaderExit() {}
-
-extern "C" SANE_Status sane_get_parameters(SANE_Handle, SANE_Parameters* parameters) {
-    *parameters = scanner.frames.at(scanner.current).parameters;
-    return SANE_STATUS_GOOD;
-}
-
-extern "C" SANE_Status sane_read(SANE_Handle, SANE_Byte* buffer, SANE_Int room, SANE_Int* length) {
-    const FakeFrame& frame = scanner.frames.at(scanner.current);
-    *length = static_cast<SANE_Int>(std::min<std::size_t>({std::size_t(frame.chunk), std::size_t(room), frame.size - scanner.sent}));
-    if (*length == 0) return SANE_STATUS_EOF;
-    std::memcpy(buffer, frame.data + scanner.sent, static_cast<std::size_t>(*length));
-    scanner.sent += static_cast<std::size_t>(*length);
-    return SANE_STATUS_GOOD;
-}
-
-extern "C" SANE_Status sane_start(SANE_Handle) {
-    if (scanner.current + 1 >= scanner.frames.size()) return SANE_STATUS_NO_DOCS;
-    ++scanner.current;
-    scanner.sent = 0;
-    return SANE_STATUS_GOOD;
-}
+class FakeSource : public quorvane::dsm::FrameSource {
+public:
+    quorvane::dsm::DriverStatus BeginFrame(SANE_Parameters& parameters) override {
+        parameters = scanner.frames.at(scanner.current).parameters;
+        return SANE_STATUS_GOOD;
+    }
+    quorvane::dsm::DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) override {
+        const FakeFrame& frame = scanner.frames.at(scanner.current);
+        const std::size_t length = std::min<std::size_t>(std::size_t(frame.chunk), frame.size - scanner.sent);
+        if (length == 0) return SANE_STATUS_EOF;
+        bytes.insert(bytes.end(), frame.data + scanner.sent, frame.data + scanner.sent + length);
+        scanner.sent += length;
+        return SANE_STATUS_GOOD;
+    }
+    quorvane::dsm::DriverStatus StartFrame() override {
+        if (scanner.current + 1 >= scanner.frames.size()) return SANE_STATUS_NO_DOCS;
+        ++scanner.current;
+        scanner.sent = 0;
+        return SANE_STATUS_GOOD;
+    }
+};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!Parse(data, size)) return 0;
     std::atomic<int> percent{0};
-    const std::atomic<bool> cancelled{false};
-    const quorvane::dsm::PageResult page = quorvane::dsm::ReadPage(nullptr, percent, cancelled);
+    FakeSource source;
+    const quorvane::dsm::PageResult page = quorvane::dsm::ReadPage(source, percent);
     if (page.block == nullptr) return 0;
     const auto* dib = static_cast<const std::uint8_t*>(QuorvaneLockBlock(page.block));
     try {
