@@ -76,7 +76,7 @@ private:
                 const std::string name = request.Text();
                 return ReplyStatus(SetNumber(device_, name, request.Number()));
             }
-            case Message::GetParameters: return ReplyParameters();
+            case Message::GetParameters: return ReplyParameters() >= 0;
             case Message::Start: return ReplyStatus(sane_start(device_));
             case Message::ReadFrame: return ReplyParameters() == SANE_STATUS_GOOD ? ReadFrame() : true;
             default: return false;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "sources/multitwain_dib.h"
 #include "sources/multitwain_inner.h"
 #include "sources/scanner_input.h"
+#include "support/child_processes.h"
 #include "support/pnm.h"
 
 namespace quorvane::testing {
@@ -293,27 +295,33 @@ TEST_F(SaneScanTest, ClosingTheMainWindowWhileAPageIsReadEndsTheScan) {
 
 // libsane reads dll.conf and the backends' files from the current folder
 // before the system's: a folder holding them must not steer a scan. Unless
-// the user set SANE_CONFIG_DIR, the manager lets SANE read the system's
-// folder alone.
+// the user set SANE_CONFIG_DIR, the helper that runs SANE reads the system's
+// folder alone; the program's own environment stays as it was.
 TEST_F(SaneScanTest, TheCurrentFolderDoesNotSteerScanning) {
-    const auto openAndCloseManager = [] {
+    const auto helperConfiguration = [] {
         const WindowHandle owner = CreateWindowHandle("owner");
-        ASSERT_TRUE(TWAIN_LoadManager());
+        std::vector<std::string> found;
+        EXPECT_TRUE(TWAIN_LoadManager());
         EXPECT_TRUE(TWAIN_OpenManager(owner));
+        const std::vector<pid_t> helpers = ChildrenNamed(::getpid(), "quorvane-sane");
+        EXPECT_EQ(helpers.size(), 1u);
+        for (const pid_t helper : helpers)
+            for (const std::string& variable : StartingEnvironment(helper))
+                if (variable.starts_with("SANE_CONFIG_DIR=")) found.push_back(variable);
         EXPECT_TRUE(TWAIN_CloseManager(owner));
         EXPECT_TRUE(TWAIN_UnloadManager());
         DestroyWindow(owner);
+        return found;
     };
-    openAndCloseManager();
-    EXPECT_EQ(std::string(std::getenv("SANE_CONFIG_DIR")), sane.string()) << "the user's own setting is kept";
+    EXPECT_EQ(helperConfiguration(), std::vector<std::string>{"SANE_CONFIG_DIR=" + sane.string()})
+        << "the user's own setting is kept";
 
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(sane);  // its dll.conf names the test device
     ::unsetenv("SANE_CONFIG_DIR");
-    openAndCloseManager();
+    EXPECT_EQ(helperConfiguration(), std::vector<std::string>{"SANE_CONFIG_DIR=" SYSTEM_SANE_CONFIG_DIR});
     std::filesystem::current_path(previous);
-    ASSERT_NE(std::getenv("SANE_CONFIG_DIR"), nullptr);
-    EXPECT_EQ(std::string(std::getenv("SANE_CONFIG_DIR")), SYSTEM_SANE_CONFIG_DIR);
+    EXPECT_EQ(std::getenv("SANE_CONFIG_DIR"), nullptr);
 }
 
 TEST_F(SaneScanTest, ThePickedSourceIsTheDefaultForTheRestOfTheRun) {
@@ -341,6 +349,116 @@ TEST_F(SaneScanTest, ThePickedSourceIsTheDefaultForTheRestOfTheRun) {
     EXPECT_NE(title.find("test:1"), std::string::npos) << title;
     Scan({expectCurrent("test:1"), {"SourceWindow", closeSource}});
     EXPECT_NE(title.find("test:1"), std::string::npos) << title;
+}
+
+// A scanner driver that crashes or hangs, loaded into the helper that runs
+// SANE: the scan ends with the reason, the document stays, no helper is left
+// behind, and the next scan works.
+class MisbehavingDriver : public SaneScanTest {
+protected:
+    void SetUp() override {
+        SaneScanTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(sane / "dll.conf") << "misbehave\n";
+        ::setenv("LD_LIBRARY_PATH", MISBEHAVING_BACKEND_DIR, 1);
+        ::setenv("QUORVANE_SANE_PATIENCE_MS", "5000", 1);
+        Open(WriteImage("before.bmp", Gradient(5, 4)));
+    }
+    void TearDown() override {
+        ::unsetenv("QUORVANE_SANE_PATIENCE_MS");
+        SaneScanTest::TearDown();
+    }
+
+    void Misbehave(const char* words) { std::ofstream(sane / "misbehave.conf") << words << "\n"; }
+
+    // The device's page: 16 x 8, gray rising by 16 from left to right.
+    static Bitmap Page() {
+        Bitmap page(16, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) page.SetPixel(x, y, RGB(x * 16, x * 16, x * 16));
+        return page;
+    }
+
+    static bool NoHelperLeft() {
+        return QTest::qWaitFor([] { return ChildrenNamed(::getpid(), "quorvane-sane").empty(); }, 60000);
+    }
+
+    void ExpectTheNextScanWorks() {
+        Misbehave("");
+        services.shown.clear();
+        ASSERT_TRUE(OpenScanner());
+        ExpectDocumentIs(Page());
+        EXPECT_TRUE(services.shown.empty());
+        Open((folder / "before.bmp").string());
+    }
+};
+
+TEST_F(MisbehavingDriver, WithTheWindowHiddenTheScanSaysWhyAndTheNextWorks) {
+    const std::string stopped = "message: The scanner driver stopped unexpectedly.";
+    const std::string noImage = "message: No image arrived from the scanner.";
+    const struct {
+        const char* words;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"crash-open", {stopped, "message: Unable to open default Data Source.", noImage}},
+        {"crash-read", {stopped, noImage}},
+        {"hang-read", {"message: The scanner does not respond.", noImage}},
+    };
+    for (const auto& misbehaving : cases) {
+        SCOPED_TRACE(misbehaving.words);
+        Misbehave(misbehaving.words);
+        services.shown.clear();
+        EXPECT_FALSE(OpenScanner());
+        EXPECT_EQ(services.shown, misbehaving.shown);
+        EXPECT_EQ(ImageBitmap.Width(), 5);
+        EXPECT_TRUE(NoHelperLeft());
+        ExpectTheNextScanWorks();
+    }
+    // A crash in sane_cancel, once the page is in, costs nothing.
+    Misbehave("crash-cancel");
+    services.shown.clear();
+    ASSERT_TRUE(OpenScanner());
+    ExpectDocumentIs(Page());
+    EXPECT_TRUE(services.shown.empty());
+    EXPECT_TRUE(NoHelperLeft());
+}
+
+TEST_F(MisbehavingDriver, TheSourceWindowSaysWhyAndTheDocumentStays) {
+    for (const auto& [words, status] : {std::pair{"crash-read", "The scanner driver stopped unexpectedly."},
+                                        std::pair{"hang-read", "The scanner does not respond."}}) {
+        SCOPED_TRACE(words);
+        Misbehave(words);
+        const std::string expected = status;
+        Scan({SelectDefault(), ScanIn("Gray"), {"SourceWindow", [&](QWidget& window) {
+                  if (Find<QLabel>(window, "status").text().toStdString() != expected) return false;
+                  EXPECT_FALSE(Find<QPushButton>(window, "scan").isEnabled());
+                  return Click(window, "close");
+              }}});
+        EXPECT_EQ(ImageBitmap.Width(), 5);
+        EXPECT_EQ(UndoBitmap.Width(), 0);
+        EXPECT_TRUE(services.shown.empty());
+        EXPECT_TRUE(NoHelperLeft());
+    }
+    Misbehave("");
+    Scan({SelectDefault(), ScanIn("Gray")});
+    ExpectDocumentIs(Page());
+}
+
+// Close while a page is read ends the scan at once, whatever the driver
+// does: with a patience of ten minutes, a Close that waited for the driver
+// would not end within the test's time.
+TEST_F(MisbehavingDriver, CloseDuringAPageEndsTheScanAtOnce) {
+    ::setenv("QUORVANE_SANE_PATIENCE_MS", "600000", 1);
+    for (const char* words : {"endless hang-read", "endless crash-cancel"}) {
+        SCOPED_TRACE(words);
+        Misbehave(words);
+        Scan({SelectDefault(), ScanIn("Gray"), {"SourceWindow", [](QWidget& window) {
+                  return !Find<QPushButton>(window, "scan").isEnabled() && Click(window, "close");
+              }}});
+        EXPECT_EQ(ImageBitmap.Width(), 5);
+        EXPECT_TRUE(services.shown.empty());
+    }
+    ExpectTheNextScanWorks();
 }
 
 }  // namespace
