@@ -1,11 +1,15 @@
 // Scanning in a real session, over our source manager and SANE's test
 // device made slow: closing the source's window while a page is read
-// cancels the page, however the window is closed.
+// cancels the page, however the window is closed; a scanner driver killed
+// during a page costs the scan, not the editor.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "session/session_fixture.h"
+#include "support/child_processes.h"
 
 namespace quorvane::session {
 namespace {
@@ -61,6 +65,35 @@ public:
         return TheEditor().WaitForWindow([](const std::string& title) { return title.starts_with("Scanner - "); });
     }
 
+    // Scan works again: the select dialog comes and its close request, as
+    // Cancel, brings the default source's window; closing that ends it.
+    void ExpectScanWorksAgain() {
+        Menu("alt+s", {"s"});
+        const Window again = ExpectWindow("Select Source");
+        X().RequestClose(again);
+        const std::optional<Window> next = SourceWindow();
+        ASSERT_TRUE(next) << "no source window after Cancel";
+        X().RequestClose(*next);
+        EXPECT_TRUE(TheEditor().WaitUntilHidden(*next));
+    }
+
+    void ExpectThePictureStays(const Rect& document) {
+        const Rect after = X().Geometry(MainWindow());
+        EXPECT_EQ(after.width, document.width);
+        EXPECT_EQ(after.height, document.height);
+        const Rect area = ClientArea(Height);
+        // Where a closed window covered it, the main window shows itself again.
+        EXPECT_TRUE(WaitFor([&] { return X().Pixel(area.x + 300, area.y + 200) == Blue; }))
+            << "the picture shows " << std::hex << X().Pixel(area.x + 300, area.y + 200);
+        EXPECT_EQ(X().Title(MainWindow()), "Quorvane - " + Path("blue.bmp"));
+    }
+
+    // A page of 13 MB that the device hands over in pieces of 84 kB five
+    // times a second: half a minute.
+    void ConfigureSlowPage() {
+        Configure({{"mode", "Color"}, {"resolution", "600"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+    }
+
     std::map<std::string, std::string> environment_;
 };
 
@@ -73,9 +106,7 @@ TEST_P(ScanTest, ClosingTheSourceWindowWhileAPageIsReadChangesNothing) {
         {"the close request", [](SessionTest& test, Window source) { test.X().RequestClose(source); }},
         {"Escape", [](SessionTest& test, Window) { test.X().Key("Escape"); }},
     };
-    // A page of 13 MB that the device hands over in pieces of 84 kB five
-    // times a second: half a minute.
-    Configure({{"mode", "Color"}, {"resolution", "600"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+    ConfigureSlowPage();
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
         StartEditor({{WriteImage("blue.bmp", Plain(Width, Height, RGB(0, 0, 255)))}, environment_});
@@ -91,25 +122,30 @@ TEST_P(ScanTest, ClosingTheSourceWindowWhileAPageIsReadChangesNothing) {
         way.close(*this, *source);
         EXPECT_TRUE(TheEditor().WaitUntilHidden(*source)) << "the source window stayed";
 
-        // The command is over once Scan works again; the select dialog's
-        // close request acts as its Cancel and the default source follows.
-        Menu("alt+s", {"s"});
-        const Window again = ExpectWindow("Select Source");
-        X().RequestClose(again);
-        const std::optional<Window> next = SourceWindow();
-        ASSERT_TRUE(next) << "no source window after Cancel";
-        X().RequestClose(*next);
-        EXPECT_TRUE(TheEditor().WaitUntilHidden(*next));
-
-        const Rect after = X().Geometry(MainWindow());
-        EXPECT_EQ(after.width, document.width);
-        EXPECT_EQ(after.height, document.height);
-        const Rect area = ClientArea(Height);
-        // Where a closed window covered it, the main window shows itself again.
-        EXPECT_TRUE(WaitFor([&] { return X().Pixel(area.x + 300, area.y + 200) == Blue; }))
-            << "the picture shows " << std::hex << X().Pixel(area.x + 300, area.y + 200);
-        EXPECT_EQ(X().Title(MainWindow()), "Quorvane - " + Path("blue.bmp"));
+        // The command is over once Scan works again.
+        ExpectScanWorksAgain();
+        ExpectThePictureStays(document);
     }
+}
+
+TEST_P(ScanTest, AScannerDriverKilledDuringAPageCostsOnlyTheScan) {
+    ConfigureSlowPage();
+    StartEditor({{WriteImage("blue.bmp", Plain(Width, Height, RGB(0, 0, 255)))}, environment_});
+    const Rect document = X().Geometry(MainWindow());
+    const std::optional<Window> source = StartScan();
+    ASSERT_TRUE(source) << "the scan did not start";
+    const std::vector<pid_t> helpers = testing::ChildrenNamed(TheEditor().Pid(), "quorvane-sane");
+    ASSERT_EQ(helpers.size(), 1u) << "no scanner helper beside the editor";
+    ::kill(helpers.front(), SIGKILL);
+    EXPECT_TRUE(WaitFor([&] { return testing::ChildrenNamed(TheEditor().Pid(), "quorvane-sane").empty(); }))
+        << "the killed helper was not collected";
+    // The source window stays up, saying why, until the user closes it.
+    ASSERT_TRUE(X().IsShown(*source));
+    X().RequestClose(*source);
+    EXPECT_TRUE(TheEditor().WaitUntilHidden(*source)) << "the source window stayed";
+    EXPECT_FALSE(TheEditor().Process().ExitStatus()) << "the editor ended";
+    ExpectScanWorksAgain();
+    ExpectThePictureStays(document);
 }
 
 // Undo of the first scan into an empty window leaves a document of 0 x 0
