@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "platform/dsm/driver_status.h"
 #include "platform/qt/form_controls.h"
 #include "platform/twain/twain.h"
 
@@ -113,6 +114,13 @@ SourceWindow::SourceWindow(const QString& deviceName, SaneOptions options, Pixel
 }
 
 void SourceWindow::Refresh() {
+    // Without its driver the device can do nothing more: the controls keep
+    // what they showed, and only Close works.
+    if (options_.Fault() != SANE_STATUS_GOOD) {
+        DisableControls();
+        ShowStatus(QString::fromStdString(Explain(options_.Fault())));
+        return;
+    }
     const std::optional<StringChoice> sources = options_.Strings(SANE_NAME_SCAN_SOURCE);
     const QSignalBlocker blockSource(source_), blockMode(mode_), blockResolution(resolution_);
     source_->clear();
@@ -150,17 +158,13 @@ void SourceWindow::Refresh() {
         areaLabel_->setText(AreaCaption(edge->unit));
     }
     form_->setRowVisible(areaLabel_, anyEdge);
-    // Without its driver the device can scan no more; Close still works.
-    scan_->setEnabled(options_.Fault() == SANE_STATUS_GOOD);
+    scan_->setEnabled(true);
 }
 
 // A scanning device may not show its options, so they are read again only
 // when it is done.
 void SourceWindow::SetBusy(const QString& status, const std::atomic<int>& percent) {
-    for (QWidget* control : {static_cast<QWidget*>(source_), static_cast<QWidget*>(mode_),
-                             static_cast<QWidget*>(resolution_), static_cast<QWidget*>(scan_)})
-        control->setEnabled(false);
-    for (QDoubleSpinBox* edge : area_) edge->setEnabled(false);
+    DisableControls();
     ShowStatus(status);
     progressTimer_->disconnect();
     connect(progressTimer_, &QTimer::timeout, this, [this, &percent] {
@@ -171,6 +175,13 @@ void SourceWindow::SetBusy(const QString& status, const std::atomic<int>& percen
     progress_->setValue(0);
     progress_->setTextVisible(true);
     progressTimer_->start(100);
+}
+
+void SourceWindow::DisableControls() {
+    for (QWidget* control : {static_cast<QWidget*>(source_), static_cast<QWidget*>(mode_),
+                             static_cast<QWidget*>(resolution_), static_cast<QWidget*>(scan_)})
+        control->setEnabled(false);
+    for (QDoubleSpinBox* edge : area_) edge->setEnabled(false);
 }
 
 void SourceWindow::SetDone(const QString& status) {

@@ -43,6 +43,7 @@ protected:
 
 private:
     void Refresh();
+    void DisableControls();
     void SourceChanged();
     void ModeChanged();
     void ResolutionChanged();
