@@ -1,6 +1,5 @@
 #include "platform/dsm/driver_connection.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 // glibc 2.36 declares pidfd_open without C linkage for C++.
@@ -41,13 +39,6 @@ std::chrono::milliseconds PatienceOr(std::chrono::milliseconds patience) {
     return *end == '\0' && value > 0 ? std::chrono::milliseconds(value) : patience;
 }
 
-// quorvane-sane lives beside this library, in the programs' private folder.
-std::filesystem::path HelperProgram() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&PatienceOr), &info) == 0 || info.dli_fname == nullptr) return {};
-    return std::filesystem::path(info.dli_fname).parent_path() / "quorvane-sane";
-}
-
 // The helper's environment: the program's own, and SANE_CONFIG_DIR. libsane
 // reads dll.conf and each backend's configuration from the current folder
 // before the system's, so a folder the program was started in could steer
@@ -60,8 +51,7 @@ std::vector<std::string> HelperEnvironment() {
     return variables;
 }
 
-pid_t StartHelper(int socket) {
-    const std::string program = HelperProgram().string();
+pid_t StartHelper(const std::string& program, int socket) {
     const std::string socketNumber = std::to_string(HelperSocket);
     std::vector<std::string> environment = HelperEnvironment();
     std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(socketNumber.c_str()), nullptr};
@@ -93,7 +83,7 @@ void Collect(pid_t helper, std::chrono::milliseconds grace) {
 
 }  // namespace
 
-DriverConnection::DriverConnection()
+DriverConnection::DriverConnection(const std::string& helper)
     : readPatience_(PatienceOr(ReadPatience)), callPatience_(PatienceOr(CallPatience)) {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -101,7 +91,7 @@ DriverConnection::DriverConnection()
         return;
     }
     socket_ = sockets[0];
-    helper_ = StartHelper(sockets[1]);
+    helper_ = StartHelper(helper, sockets[1]);
     ::close(sockets[1]);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (helper_ < 0 || wake_ < 0) {

@@ -50,9 +50,9 @@ struct NumberChoice {
 
 class DriverConnection : public FrameSource {
 public:
-    // Starts the helper found beside this library and waits for SANE to be
-    // ready in it; Started() tells how that went.
-    DriverConnection();
+    // Starts the helper program and waits for SANE to be ready in it;
+    // Started() tells how that went.
+    explicit DriverConnection(const std::string& helper);
     // Returns at once: the helper is asked to end, and ended when it does
     // not within the patience.
     ~DriverConnection() override;

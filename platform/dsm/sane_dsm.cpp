@@ -5,9 +5,12 @@
 // SANE lists; each device keeps the settings of its window for the rest of
 // the run. The library is linked never to be unloaded, so that both outlive
 // the layer's unloading.
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,10 +57,17 @@ void Copy(TW_STR32& target, const std::string& text) {
     std::strncpy(target, text.c_str(), sizeof target - 2);
 }
 
+// quorvane-sane lives beside this library, in the programs' private folder.
+std::string HelperProgram() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&HelperProgram), &info) == 0 || info.dli_fname == nullptr) return {};
+    return (std::filesystem::path(info.dli_fname).parent_path() / "quorvane-sane").string();
+}
+
 TW_UINT16 OpenManager() {
     Manager& manager = TheManager();
     if (manager.driver) return TWRC_SUCCESS;
-    auto driver = std::make_unique<DriverConnection>();
+    auto driver = std::make_unique<DriverConnection>(HelperProgram());
     if (driver->Fault() != SANE_STATUS_GOOD)
         return driver->Spawned() ? DriverFailed(driver->Fault()) : Fail(TWCC_BUMMER);
     if (driver->Started() != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
