@@ -50,7 +50,7 @@ def without_twain_folder():
 
 def check_programs(root, work):
     """The installed quorvane-batch works on a picture, and finds the source
-    manager in its private folder (not the build's)."""
+    manager and its SANE helper in its private folder (not the build's)."""
     batch = os.path.join(root, PREFIX, "bin", "quorvane-batch")
     out, reference = os.path.join(work, "out.bmp"), os.path.join(work, "reference.bmp")
     run(batch, SAMPLE, out, "--filter", "invert-all", env=without_twain_folder())
@@ -58,9 +58,10 @@ def check_programs(root, work):
     with open(out, "rb") as installed, open(reference, "rb") as built:
         expect(installed.read() == built.read(), "the installed quorvane-batch gives another picture than the build's")
 
-    # With SANE configured to find no device, the source manager loads and
-    # reports that no scanner is there; without it the layer would say it
-    # cannot load the manager.
+    # With SANE configured to find no device, the source manager loads, starts
+    # its helper and reports that no scanner is there; without the manager the
+    # layer would say it cannot load it, without the helper that it cannot
+    # open it.
     sane = os.path.join(work, "sane")
     os.mkdir(sane)
     open(os.path.join(sane, "dll.conf"), "w").close()
@@ -68,8 +69,9 @@ def check_programs(root, work):
     env["SANE_CONFIG_DIR"] = sane
     scan = run(batch, "scanner:", os.path.join(work, "scan.bmp"), env=env, check=False)
     expect(scan.returncode == 1, f"a scan without a scanner exits with {scan.returncode}")
-    expect("Unable to load Source Manager" not in scan.stderr,
-           "the installed quorvane-batch does not find its source manager:\n" + scan.stderr)
+    for failure in ("Unable to load Source Manager", "Unable to open Source Manager"):
+        expect(failure not in scan.stderr,
+               "the installed quorvane-batch does not find its source manager or its helper:\n" + scan.stderr)
     expect("No image arrived from the scanner." in scan.stderr, "unexpected scan failure:\n" + scan.stderr)
 
     editor = run(os.path.join(root, PREFIX, "bin", "quorvane"), "--help")
@@ -144,6 +146,7 @@ def package():
 
         contents = run("dpkg-deb", "--contents", deb).stdout
         for path in ("./usr/bin/quorvane", "./usr/bin/quorvane-batch", "./usr/libexec/quorvane/TWAIN_32.DLL",
+                     "./usr/libexec/quorvane/quorvane-sane",
                      f"./usr/share/applications/{ID}.desktop", f"./usr/share/metainfo/{ID}.metainfo.xml",
                      "./usr/share/icons/hicolor/48x48/apps/quorvane.png",
                      "./usr/share/icons/hicolor/scalable/apps/quorvane.svg",
