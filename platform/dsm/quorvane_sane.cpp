@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -90,8 +91,10 @@ private:
         if (sane_get_devices(&devices, SANE_FALSE) == SANE_STATUS_GOOD && devices != nullptr)
             for (; *devices != nullptr; ++devices) found.push_back(*devices);
         answer.Integer(static_cast<std::int64_t>(found.size()));
+        const auto text = [](const char* field) { return std::string(field != nullptr ? field : ""); };
         for (const SANE_Device* device : found)
-            answer.Text(device->name).Text(std::string(device->vendor) + " " + device->model + " (" + device->name + ")");
+            answer.Text(text(device->name))
+                .Text(text(device->vendor) + " " + text(device->model) + " (" + text(device->name) + ")");
         return Reply(Message::Devices, answer);
     }
 
