@@ -23,7 +23,6 @@ namespace {
 constexpr std::uint32_t LargestRequest = 1 << 16;
 // Room for what one sane_read may hand over.
 constexpr SANE_Int PieceSize = 1 << 18;
-
 class Helper {
 public:
     explicit Helper(int socket) : socket_(socket) {}
@@ -51,6 +50,7 @@ private:
 
     bool Answer(Message kind, MessageReader& request) {
         MessageWriter answer;
+        SANE_Parameters parameters{};
         switch (kind) {
             case Message::ListDevices: return ListDevices();
             case Message::Open: return ReplyStatus(Open(request.Text()));
@@ -77,9 +77,9 @@ private:
                 const std::string name = request.Text();
                 return ReplyStatus(SetNumber(device_, name, request.Number()));
             }
-            case Message::GetParameters: return ReplyParameters() >= 0;
+            case Message::GetParameters: return ReplyParameters(parameters) >= 0;
             case Message::Start: return ReplyStatus(sane_start(device_));
-            case Message::ReadFrame: return ReplyParameters() == SANE_STATUS_GOOD ? ReadFrame() : true;
+            case Message::ReadFrame: return ReplyParameters(parameters) == SANE_STATUS_GOOD ? ReadFrame() : true;
             default: return false;
         }
     }
@@ -109,8 +109,7 @@ private:
     }
 
     // Answers the current frame's parameters; their status, or a failure to send.
-    int ReplyParameters() {
-        SANE_Parameters parameters{};
+    int ReplyParameters(SANE_Parameters& parameters) {
         const SANE_Status status = sane_get_parameters(device_, &parameters);
         MessageWriter answer;
         answer.Integer(status);

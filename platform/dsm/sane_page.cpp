@@ -56,7 +56,7 @@ DriverStatus ReadFrame(FrameSource& source, Frame& frame, std::atomic<int>& perc
     const std::size_t frameBytes =
         frame.parameters.lines > 0 ? std::size_t(frame.parameters.lines) * frame.parameters.bytes_per_line : 0;
     // Room for the frame the device announces, within reason: the data itself decides.
-    frame.bytes.reserve(std::min<std::size_t>(frameBytes, std::size_t{256} << 20));
+    frame.bytes.reserve(std::min<std::size_t>(frameBytes, std::size_t{64} << 20));
     percent = frameBytes != 0 ? 0 : -1;
     for (;;) {
         status = source.ReadPiece(frame.bytes);

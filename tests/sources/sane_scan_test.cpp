@@ -151,6 +151,11 @@ protected:
                 ASSERT_EQ(ImageBitmap.Pixel(x, y), expected.Pixel(x, y)) << "at " << x << "," << y;
     }
 
+    // The source manager's helpers end with it.
+    static bool NoHelperLeft() {
+        return QTest::qWaitFor([] { return ChildrenNamed(::getpid(), "quorvane-sane").empty(); }, 60000);
+    }
+
     std::filesystem::path sane;
     std::vector<Step> steps;
     std::unique_ptr<QTimer> driver;  // runs the steps while the scan waits
@@ -311,6 +316,7 @@ TEST_F(SaneScanTest, TheCurrentFolderDoesNotSteerScanning) {
         EXPECT_TRUE(TWAIN_CloseManager(owner));
         EXPECT_TRUE(TWAIN_UnloadManager());
         DestroyWindow(owner);
+        EXPECT_TRUE(NoHelperLeft()) << "the helper outlived the manager";
         return found;
     };
     EXPECT_EQ(helperConfiguration(), std::vector<std::string>{"SANE_CONFIG_DIR=" + sane.string()})
@@ -377,10 +383,6 @@ protected:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x) page.SetPixel(x, y, RGB(x * 16, x * 16, x * 16));
         return page;
-    }
-
-    static bool NoHelperLeft() {
-        return QTest::qWaitFor([] { return ChildrenNamed(::getpid(), "quorvane-sane").empty(); }, 60000);
     }
 
     void ExpectTheNextScanWorks() {
