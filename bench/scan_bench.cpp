@@ -60,7 +60,7 @@ public:
         for (const Setting& setting : Page) SetNumber(device_, setting.name, setting.value);
     }
     DriverStatus BeginFrame(SANE_Parameters& parameters) override { return sane_get_parameters(device_, &parameters); }
-    DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) override {
+    DriverStatus ReadPiece(FrameBytes& bytes) override {
         SANE_Int length = 0;
         const SANE_Status status = sane_read(device_, piece_.data(), static_cast<SANE_Int>(piece_.size()), &length);
         if (status == SANE_STATUS_GOOD) bytes.insert(bytes.end(), piece_.begin(), piece_.begin() + length);

@@ -140,27 +140,33 @@ bool DriverConnection::ReceiveWithin(void* data, std::size_t size, Patience pati
     auto* at = static_cast<std::uint8_t*>(data);
     while (size > 0) {
         if (fault_ != SANE_STATUS_GOOD) return false;
+        if (cancellable && cancelAsked_.exchange(false)) {
+            cancelled_ = true;
+            return false;
+        }
+        // What has arrived is taken at once; only an empty socket is waited on.
+        const ssize_t got = ::recv(socket_, at, size, MSG_DONTWAIT);
+        if (got > 0) {
+            at += got;
+            size -= static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0 || errno != EAGAIN) {
+            Fail(DriverStopped);
+            return false;
+        }
         pollfd waiting[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int ready = ::poll(waiting, cancellable ? 2 : 1, static_cast<int>(patience.count()));
-        if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
             Fail(DriverNotResponding);
             return false;
         }
+        // The wake itself only ends the wait: whether Cancel came is the flag's to say.
         if (cancellable && (waiting[1].revents & POLLIN) != 0) {
             eventfd_t count = 0;
             ::eventfd_read(wake_, &count);
-            cancelled_ = true;
-            return false;
         }
-        const ssize_t got = ::read(socket_, at, size);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) {
-            Fail(DriverStopped);
-            return false;
-        }
-        at += got;
-        size -= static_cast<std::size_t>(got);
     }
     return true;
 }
@@ -284,6 +290,7 @@ DriverStatus DriverConnection::Parameters(SANE_Parameters& parameters) {
 }
 
 void DriverConnection::Cancel() {
+    cancelAsked_ = true;
     {
         std::lock_guard lock(sending_);
         if (fault_ != SANE_STATUS_GOOD) return;
@@ -296,6 +303,7 @@ void DriverConnection::Cancel() {
 }
 
 void DriverConnection::BeginPage() {
+    cancelAsked_ = false;
     eventfd_t count = 0;
     if (wake_ >= 0) ::eventfd_read(wake_, &count);
 }
@@ -333,7 +341,7 @@ DriverStatus DriverConnection::BeginFrame(SANE_Parameters& parameters) {
     return status;
 }
 
-DriverStatus DriverConnection::ReadPiece(std::vector<std::uint8_t>& bytes) {
+DriverStatus DriverConnection::ReadPiece(FrameBytes& bytes) {
     MessageHeader header{};
     cancelled_ = false;
     if (!ReceiveWithin(&header, sizeof header, readPatience_, true))

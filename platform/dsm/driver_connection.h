@@ -78,7 +78,7 @@ public:
     // it is not affected.
     DriverStatus StartFrame() override;
     DriverStatus BeginFrame(SANE_Parameters& parameters) override;
-    DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) override;
+    DriverStatus ReadPiece(FrameBytes& bytes) override;
     void Cancel();
     void BeginPage();
     // Whether a call now gets its answer without first waiting for the end
@@ -104,7 +104,8 @@ private:
 
     pid_t helper_ = -1;
     int socket_ = -1;
-    int wake_ = -1;  // an event descriptor Cancel signals
+    int wake_ = -1;  // an event descriptor Cancel signals, to end a wait
+    std::atomic<bool> cancelAsked_{false};
     std::mutex sending_;
     DriverStatus started_ = DriverStopped;
     std::atomic<DriverStatus> fault_{SANE_STATUS_GOOD};

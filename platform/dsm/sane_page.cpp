@@ -15,7 +15,7 @@ namespace {
 
 struct Frame {
     SANE_Parameters parameters;
-    std::vector<std::uint8_t> bytes;
+    FrameBytes bytes;
 
     int Lines() const {
         return parameters.bytes_per_line > 0 ? static_cast<int>(bytes.size() / parameters.bytes_per_line) : 0;

@@ -9,11 +9,32 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/dsm/driver_protocol.h"
 
 namespace quorvane::dsm {
+
+// A frame's bytes as they arrive: room added for a piece is not filled with
+// zeros first, since the piece is written over it at once.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+using FrameBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // Where the frames of a page come from. Its word is not trusted.
 class FrameSource {
@@ -22,7 +43,7 @@ public:
     // The parameters of the frame that was started, before its data.
     virtual DriverStatus BeginFrame(SANE_Parameters& parameters) = 0;
     // Appends the next piece of the frame's data; SANE_STATUS_EOF at its end.
-    virtual DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) = 0;
+    virtual DriverStatus ReadPiece(FrameBytes& bytes) = 0;
     // Starts the next frame of a page of several.
     virtual DriverStatus StartFrame() = 0;
 };

@@ -74,7 +74,7 @@ public:
         parameters = scanner.frames.at(scanner.current).parameters;
         return SANE_STATUS_GOOD;
     }
-    quorvane::dsm::DriverStatus ReadPiece(std::vector<std::uint8_t>& bytes) override {
+    quorvane::dsm::DriverStatus ReadPiece(quorvane::dsm::FrameBytes& bytes) override {
         const FakeFrame& frame = scanner.frames.at(scanner.current);
         const std::size_t length = std::min<std::size_t>(std::size_t(frame.chunk), frame.size - scanner.sent);
         if (length == 0) return SANE_STATUS_EOF;
