@@ -95,11 +95,15 @@ bool IsSelectionEmpty() {
     return width <= 1 || height <= 1;
 }
 
-void CopySelectionToWork() {
+void SizeWorkToSelection() {
     const std::int64_t width = SelectionWidth();
     const std::int64_t height = SelectionHeight();
     Bitmap::CheckSize(width, height);
     WorkBitmap.SetSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+void CopySelectionToWork() {
+    SizeWorkToSelection();
     const bool inside = Selection.Left >= 0 && Selection.Top >= 0 && Selection.Right < ImageBitmap.Width() &&
                         Selection.Bottom < ImageBitmap.Height();
     if (!inside) WorkBitmap.Fill(OutsideImageColour);

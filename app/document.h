@@ -78,6 +78,9 @@ void SelectAllIfEmpty();
 // The pixel that copies of the selection show where it reaches past the image.
 inline constexpr TColor OutsideImageColour = RGB(0, 0, 0);
 
+// Sets WorkBitmap to the selection's size; throws Error when a picture of
+// that size cannot be held.
+void SizeWorkToSelection();
 // Sets WorkBitmap to the selection's size and copies the selection into it,
 // one to one; pixels outside the image get OutsideImageColour.
 void CopySelectionToWork();

@@ -20,6 +20,8 @@ class QMenu;
 
 namespace quorvane {
 
+struct CommandRow;
+
 class TMainForm : public QMainWindow, public DocumentView {
     Q_OBJECT
 public:
@@ -61,52 +63,12 @@ public:
     void SelectallMenuClick(QObject* sender);
     void AboutMenuClick(QObject* sender);
 
-    // Pixel commands of the Filters menu (filters/commands.cpp).
-    void BlackandwhiteMenuClick(QObject* sender);
-    void IncreaseBrightnessMenuClick(QObject* sender);
-    void DecreaseBrightnessMenuClick(QObject* sender);
-    void IncreaseRedMenuClick(QObject* sender);
-    void DecreaseRedMenuClick(QObject* sender);
-    void IncreaseGreenMenuClick(QObject* sender);
-    void DecreaseGreenMenuClick(QObject* sender);
-    void IncreaseBlueMenuClick(QObject* sender);
-    void DecreaseBlueMenuClick(QObject* sender);
-    void GrayscaleMenuClick(QObject* sender);
-    void InvertAllmenuClick(QObject* sender);
-    void InvertRedMenuClick(QObject* sender);
-    void InvertGreenMenuClick(QObject* sender);
-    void InvertBlueMenuClick(QObject* sender);
-    void LogaritmizeAllMenuClick(QObject* sender);
-    void LogaritmizeRedMenuClick(QObject* sender);
-    void LogaritmizeGreenMenuClick(QObject* sender);
-    void LogaritmizeBlueMenuClick(QObject* sender);
-    void IncreaseContrastmenuClick(QObject* sender);
-    void DecreaseContrastmenuClick(QObject* sender);
-    void SwapchannelsMenuClick(QObject* sender);
-    void OptimizeMenuClick(QObject* sender);
-    void FindEdgesMenuClick(QObject* sender);
-    void MeanvalueMenuClick(QObject* sender);
-    void AddNoiseMenuClick(QObject* sender);
-    void RemoveNoiseMenuClick(QObject* sender);
-    void IncreaseSharpnessMenuClick(QObject* sender);
-    void DecreaseSharpnessMenuClick(QObject* sender);
-    void SepiaMenuClick(QObject* sender);
-    void DrawnMenuClick(QObject* sender);
-    void Early20thCenturyMenuClick(QObject* sender);
-    void CheapcolorcameraMenuClick(QObject* sender);
+    // The Filters and Deform menus (filters/commands.cpp). A command of the
+    // command table that has primitives runs through RunCommand: the undo
+    // snapshot, its primitives, the repaint.
+    void RunCommand(const CommandRow& command);
     void StatisticsMenuClick(QObject* sender);
-
-    // Feather (filters/)
     void FeatherMenuClick(QObject* sender);
-
-    // Geometric transforms, zoom and print (filters/, app/)
-    void HorisontallyMenuClick(QObject* sender);
-    void VerticallyMenuClick(QObject* sender);
-    void ReflectionHorisontallyMenuClick(QObject* sender);
-    void ReflectionVerticallyMenuClick(QObject* sender);
-    void LeftMenuClick(QObject* sender);
-    void RightMenuClick(QObject* sender);
-    void CropMenuClick(QObject* sender);
     void ResizeMenuClick(QObject* sender);
     // Scales the whole image; no snapshot, no repaint (the resize dialog's OK does those).
     void Resize(std::int32_t width, std::int32_t height);

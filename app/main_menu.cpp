@@ -1,10 +1,14 @@
-// The main menu, built from one table: a row per menu, item or rule.
+// The main menu, built from tables of rows: a row per menu, item or rule.
 #include <QMenuBar>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <array>
+#include <functional>
+#include <map>
+#include <string_view>
 
 #include "app/main_form.h"
+#include "filters/command_table.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -25,8 +29,10 @@ struct MenuRow {
 
 constexpr Handler None = nullptr;
 
+// The File and Edit menus stand before the command table's Filters and
+// Deform menus (filters/command_table.cpp), the Sources and Help menus after them.
 // clang-format off
-const MenuRow MainMenuRows[] = {
+const MenuRow LeadingRows[] = {
     {"", "FileMenu", "&File", "", -1, None, true},
     {"FileMenu", "OpenMenu", "&Open", "Ctrl+O", 0, &TMainForm::OpenMenuClick},
     {"FileMenu", "SaveasMenu", "&Save as", "", 1, &TMainForm::SaveasMenuClick},
@@ -41,79 +47,24 @@ const MenuRow MainMenuRows[] = {
     {"EditMenu", "CopyMenu", "&Copy", "Ctrl+C", 5, &TMainForm::CopyMenuClick},
     {"EditMenu", "PasteMenu", "&Paste", "Ctrl+V", 6, &TMainForm::PasteMenuClick},
     {"EditMenu", "SelectallMenu", "&Select all", "Ctrl+A", -1, &TMainForm::SelectallMenuClick},
-    {"", "FiltersMenu", "F&ilters", "", -1, None, true},
-    {"FiltersMenu", "StatisticsMenu", "&Statistics", "", 7, &TMainForm::StatisticsMenuClick},
-    {"FiltersMenu", "ZoomMenu", "&Zoom", "", 8, &TMainForm::ZoomMenuClick},
-    {"FiltersMenu", "", "-", "", -1, None},
-    {"FiltersMenu", "RetouchMenu", "&Retouch", "", 12, &TMainForm::RetouchMenuClick},
-    {"FiltersMenu", "", "-", "", -1, None},
-    {"FiltersMenu", "CustomfilterMenu", "&Custom filter", "", -1, &TMainForm::CustomfilterMenuClick},
-    {"FiltersMenu", "", "-", "", -1, None},
-    {"FiltersMenu", "BlackandwhiteMenu", "&Black and white", "", -1, &TMainForm::BlackandwhiteMenuClick},
-    {"FiltersMenu", "BrightnessMenu", "B&rightness", "", -1, None, true},
-    {"BrightnessMenu", "IncreaseBrightnessMenu", "&Increase", "", -1, &TMainForm::IncreaseBrightnessMenuClick},
-    {"BrightnessMenu", "DecreaseBrightnessMenu", "&Decrease", "", -1, &TMainForm::DecreaseBrightnessMenuClick},
-    {"FiltersMenu", "ChannelsMenu", "&Channels", "", -1, None, true},
-    {"ChannelsMenu", "RedMenu", "&Red", "", -1, None, true},
-    {"RedMenu", "IncreaseRedMenu", "&Increase", "", -1, &TMainForm::IncreaseRedMenuClick},
-    {"RedMenu", "DecreaseRedMenu", "&Decrease", "", -1, &TMainForm::DecreaseRedMenuClick},
-    {"ChannelsMenu", "Greenmenu", "&Green", "", -1, None, true},
-    {"Greenmenu", "IncreaseGreenMenu", "&Increase", "", -1, &TMainForm::IncreaseGreenMenuClick},
-    {"Greenmenu", "DecreaseGreenMenu", "&Decrease", "", -1, &TMainForm::DecreaseGreenMenuClick},
-    {"ChannelsMenu", "BlueMenu", "&Blue", "", -1, None, true},
-    {"BlueMenu", "IncreaseBlueMenu", "&Increase", "", -1, &TMainForm::IncreaseBlueMenuClick},
-    {"BlueMenu", "DecreaseBlueMenu", "&Decrease", "", -1, &TMainForm::DecreaseBlueMenuClick},
-    {"FiltersMenu", "GrayscaleMenu", "&Grayscale", "", -1, &TMainForm::GrayscaleMenuClick},
-    {"FiltersMenu", "InvertMenu", "&Invert", "", -1, None, true},
-    {"InvertMenu", "InvertAllmenu", "&All", "", -1, &TMainForm::InvertAllmenuClick},
-    {"InvertMenu", "", "-", "", -1, None},
-    {"InvertMenu", "InvertRedMenu", "&Red", "", -1, &TMainForm::InvertRedMenuClick},
-    {"InvertMenu", "InvertGreenMenu", "&Green", "", -1, &TMainForm::InvertGreenMenuClick},
-    {"InvertMenu", "InvertBlueMenu", "&Blue", "", -1, &TMainForm::InvertBlueMenuClick},
-    {"FiltersMenu", "LogaritmizeMenu", "&Logaritmize", "", -1, None, true},
-    {"LogaritmizeMenu", "LogaritmizeAllMenu", "&All", "", -1, &TMainForm::LogaritmizeAllMenuClick},
-    {"LogaritmizeMenu", "", "-", "", -1, None},
-    {"LogaritmizeMenu", "LogaritmizeRedMenu", "&Red", "", -1, &TMainForm::LogaritmizeRedMenuClick},
-    {"LogaritmizeMenu", "LogaritmizeGreenMenu", "&Green", "", -1, &TMainForm::LogaritmizeGreenMenuClick},
-    {"LogaritmizeMenu", "LogaritmizeBlueMenu", "&Blue", "", -1, &TMainForm::LogaritmizeBlueMenuClick},
-    {"FiltersMenu", "MirrorMenu", "&Mirror", "", -1, None, true},
-    {"MirrorMenu", "HorisontallyMenu", "&Horisontally", "", -1, &TMainForm::HorisontallyMenuClick},
-    {"MirrorMenu", "VerticallyMenu", "&Vertically", "", -1, &TMainForm::VerticallyMenuClick},
-    {"FiltersMenu", "OptimizeMenu", "&Optimize", "", -1, &TMainForm::OptimizeMenuClick},
-    {"FiltersMenu", "SepiaMenu", "&Sepia", "", -1, &TMainForm::SepiaMenuClick},
-    {"FiltersMenu", "", "-", "", -1, None},
-    {"FiltersMenu", "ContrastMenu", "Co&ntrast", "", -1, None, true},
-    {"ContrastMenu", "IncreaseContrastmenu", "&Increase", "", -1, &TMainForm::IncreaseContrastmenuClick},
-    {"ContrastMenu", "DecreaseContrastmenu", "&Decrease", "", -1, &TMainForm::DecreaseContrastmenuClick},
-    {"FiltersMenu", "FindEdgesMenu", "&Find edges", "", -1, &TMainForm::FindEdgesMenuClick},
-    {"FiltersMenu", "MeanvalueMenu", "&Mean value", "", -1, &TMainForm::MeanvalueMenuClick},
-    {"FiltersMenu", "NoiseMenu", "&Noise", "", -1, None, true},
-    {"NoiseMenu", "AddNoiseMenu", "&Add", "", -1, &TMainForm::AddNoiseMenuClick},
-    {"NoiseMenu", "RemoveNoiseMenu", "&Remove", "", -1, &TMainForm::RemoveNoiseMenuClick},
-    {"FiltersMenu", "SharpnessMenu", "S&harpness", "", -1, None, true},
-    {"SharpnessMenu", "IncreaseSharpnessMenu", "&Increase", "", -1, &TMainForm::IncreaseSharpnessMenuClick},
-    {"SharpnessMenu", "DecreaseSharpnessMenu", "&Decrease", "", -1, &TMainForm::DecreaseSharpnessMenuClick},
-    {"FiltersMenu", "", "-", "", -1, None},
-    {"FiltersMenu", "DrawnMenu", "&Drawn", "", -1, &TMainForm::DrawnMenuClick},
-    {"FiltersMenu", "FeatherMenu", "&Feather", "", -1, &TMainForm::FeatherMenuClick},
-    {"FiltersMenu", "PhotoMenu", "&Photo effects", "", -1, None, true},
-    {"PhotoMenu", "Early20thCenturyMenu", "&Early 20:th century", "", -1, &TMainForm::Early20thCenturyMenuClick},
-    {"PhotoMenu", "CheapcolorcameraMenu", "&Cheap color camera", "", -1, &TMainForm::CheapcolorcameraMenuClick},
-    {"FiltersMenu", "ReflectionMenu", "R&eflection", "", -1, None, true},
-    {"ReflectionMenu", "ReflectionHorisontallyMenu", "&Horisontally", "", -1, &TMainForm::ReflectionHorisontallyMenuClick},
-    {"ReflectionMenu", "ReflectionVerticallyMenu", "&Vertically", "", -1, &TMainForm::ReflectionVerticallyMenuClick},
-    {"FiltersMenu", "SwapchannelsMenu", "S&wap channels", "", -1, &TMainForm::SwapchannelsMenuClick},
-    {"", "DeformMenu", "&Deform", "", -1, None, true},
-    {"DeformMenu", "CropMenu", "&Crop", "", -1, &TMainForm::CropMenuClick},
-    {"DeformMenu", "ResizeMenu", "&Resize", "", -1, &TMainForm::ResizeMenuClick},
-    {"DeformMenu", "Rotate1", "R&otate", "", -1, None, true},
-    {"Rotate1", "LeftMenu", "&Left", "", -1, &TMainForm::LeftMenuClick},
-    {"Rotate1", "RightMenu", "&Right", "", -1, &TMainForm::RightMenuClick},
+};
+
+const MenuRow TrailingRows[] = {
     {"", "SourcesMenu", "&Sources", "", -1, None, true},
     {"SourcesMenu", "WebcameraMenu", "&Webcam", "", 9, &TMainForm::WebcameraMenuClick},
     {"SourcesMenu", "ScanMenu", "&Scanner / digital camera", "", 10, &TMainForm::ScanMenuClick},
     {"", "HelpMenu", "&Help", "", -1, None, true},
     {"HelpMenu", "AboutMenu", "&About", "", 11, &TMainForm::AboutMenuClick},
+};
+
+// The handlers of the command table's commands that do their own work.
+const std::map<std::string_view, Handler> OwnHandlers = {
+    {"StatisticsMenuClick", &TMainForm::StatisticsMenuClick},
+    {"ZoomMenuClick", &TMainForm::ZoomMenuClick},
+    {"RetouchMenuClick", &TMainForm::RetouchMenuClick},
+    {"CustomfilterMenuClick", &TMainForm::CustomfilterMenuClick},
+    {"FeatherMenuClick", &TMainForm::FeatherMenuClick},
+    {"ResizeMenuClick", &TMainForm::ResizeMenuClick},
 };
 // clang-format on
 
@@ -159,11 +110,12 @@ QIcon MenuPicture(int index) {
 
 void TMainForm::BuildMainMenu() {
     std::map<std::string, QMenu*> menus;
-    for (const MenuRow& row : MainMenuRows) {
+    // Adds a menu, an item or a rule; `run` is what the item's click does.
+    auto add = [&](const MenuRow& row, std::function<void(QAction*)> run) {
         QMenu* parent = *row.parent != '\0' ? menus.at(row.parent) : nullptr;
         if (std::string(row.caption) == "-") {
             parent->addSeparator();
-            continue;
+            return;
         }
         QAction* action = nullptr;
         if (row.submenu) {
@@ -173,12 +125,7 @@ void TMainForm::BuildMainMenu() {
         } else {
             action = parent->addAction(row.caption);
             if (*row.shortCut != '\0') action->setShortcut(QKeySequence(row.shortCut));
-            if (row.handler != nullptr) {
-                const Handler handler = row.handler;
-                connect(action, &QAction::triggered, this, [this, handler, action] {
-                    RunGuarded([&] { (this->*handler)(action); });
-                });
-            }
+            connect(action, &QAction::triggered, this, [this, run, action] { RunGuarded([&] { run(action); }); });
         }
         if (row.picture >= 0) {
             action->setIcon(MenuPicture(row.picture));
@@ -186,7 +133,19 @@ void TMainForm::BuildMainMenu() {
         }
         action->setObjectName(row.name);
         menuItems_[row.name] = action;
+    };
+    auto runHandler = [this](Handler handler) { return [this, handler](QAction* sender) { (this->*handler)(sender); }; };
+    for (const MenuRow& row : LeadingRows) add(row, runHandler(row.handler));
+    for (const CommandRow& command : CommandRows()) {
+        const MenuRow row{command.parent, command.name, command.caption, "", command.picture, None, command.IsMenu()};
+        std::function<void(QAction*)> run;
+        if (!command.steps.empty())
+            run = [this, &command](QAction*) { RunCommand(command); };
+        else if (!command.IsMenu() && !command.IsRule())
+            run = runHandler(OwnHandlers.at(command.handler));
+        add(row, run);
     }
+    for (const MenuRow& row : TrailingRows) add(row, runHandler(row.handler));
 }
 
 QAction* TMainForm::MenuItem(const std::string& name) const { return menuItems_.at(name); }

@@ -59,9 +59,10 @@ void LoadImage(int width, int height) {
 // The pass as described: three substitutions and evaluations per pixel.
 void StraightforwardPass(TMathParser& parser, const Filter& filter) {
     FilterFrame frame;
-    for (int y = 0; y < frame.Height(); ++y) {
-        std::uint8_t* pixel = WorkBitmap.ScanLine(y);
-        for (int x = 0; x < frame.Width(); ++x, pixel += 3) {
+    const ImageView work = frame.Work();
+    for (int y = 0; y < work.height; ++y) {
+        std::uint8_t* pixel = work.Row(y);
+        for (int x = 0; x < work.width; ++x, pixel += 3) {
             const std::uint8_t blue = pixel[0], green = pixel[1], red = pixel[2];
             pixel[2] = EvaluateTextually(parser, filter.red, red, green, blue);
             pixel[1] = EvaluateTextually(parser, filter.green, red, green, blue);

@@ -15,7 +15,7 @@
 
 #include "app/document.h"
 #include "bench/photo.h"
-#include "filters/composite.h"
+#include "filters/command_table.h"
 #include "filters/edges.h"
 #include "filters/feather.h"
 #include "filters/levels.h"
@@ -54,6 +54,9 @@ void CopyOfTheImage(benchmark::State& state) {
     LoadPhoto();
     for (auto _ : state) TimeCopy();
 }
+
+// A command of the Filters menu as its row runs it.
+void RunFilterCommand(const char* filter) { RunSteps(FindFilterCommand(filter)->steps); }
 
 // The copy is timed beside the filter in every iteration, so the ratio holds
 // however busy the machine is.
@@ -96,7 +99,7 @@ FILTER_BENCHMARK(LogarithmGreen, PointLimit, LogarithmChannels(2));
 FILTER_BENCHMARK(ContrastIncrease, PointLimit, AdjustContrast(false));
 FILTER_BENCHMARK(ContrastDecrease, PointLimit, AdjustContrast(true));
 FILTER_BENCHMARK(SwapChannels, PointLimit, SwapChannels());
-FILTER_BENCHMARK(Sepia, PointLimit, Sepia());
+FILTER_BENCHMARK(Sepia, PointLimit, RunFilterCommand("sepia"));
 FILTER_BENCHMARK(Mean1, 15, Mean(1));
 FILTER_BENCHMARK(Mean5, 30, Mean(5));
 FILTER_BENCHMARK(FindEdges, 40, FindEdges());
@@ -106,9 +109,9 @@ FILTER_BENCHMARK(SharpnessIncrease, NoLimit, AdjustSharpness(false));
 FILTER_BENCHMARK(SharpnessDecrease, NoLimit, AdjustSharpness(true));
 FILTER_BENCHMARK(Feather, NoLimit, Feather(RGB(200, 17, 99)));
 FILTER_BENCHMARK(Statistics, NoLimit, MeasureImage());
-FILTER_BENCHMARK(Drawn, NoLimit, Drawn());
-FILTER_BENCHMARK(Early20thCentury, NoLimit, Early20thCentury());
-FILTER_BENCHMARK(CheapColorCamera, NoLimit, CheapColorCamera());
+FILTER_BENCHMARK(Drawn, NoLimit, RunFilterCommand("drawn"));
+FILTER_BENCHMARK(Early20thCentury, NoLimit, RunFilterCommand("early-20th-century"));
+FILTER_BENCHMARK(CheapColorCamera, NoLimit, RunFilterCommand("cheap-color-camera"));
 
 }  // namespace
 }  // namespace quorvane

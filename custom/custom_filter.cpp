@@ -9,6 +9,7 @@
 
 #include "custom/channel_program.h"
 #include "filters/frame.h"
+#include "filters/kernels/row_pool.h"
 
 namespace quorvane {
 namespace {
@@ -81,12 +82,13 @@ void FilterRows(const ChannelPrograms& channels, TMathParser& parser, std::uint8
 
 void CustomFilter(TMathParser& parser, const std::string& red, const std::string& green, const std::string& blue) {
     FilterFrame frame;
-    const int width = frame.Width();
-    const int height = frame.Height();
+    const ImageView work = frame.Work();
+    const int width = work.width;
+    const int height = work.height;
     if (width > 0 && height > 0) {
         const ChannelPrograms channels({&red, &green, &blue}, std::int64_t{width} * height, parser);
-        std::uint8_t* const bits = WorkBitmap.Bits();
-        const std::size_t stride = WorkBitmap.Stride();
+        std::uint8_t* const bits = work.first;
+        const std::size_t stride = static_cast<std::size_t>(work.stride);
         PassFailure failure;
         ForRowBlocks(height, width, [&](int firstRow, int endRow) {
             // The calling thread's block, which starts at the top row, uses the
@@ -100,7 +102,7 @@ void CustomFilter(TMathParser& parser, const std::string& red, const std::string
             }
         });
         failure.RethrowIfRaised();
-        FinishPass(WorkBitmap, 0, width, 0, height);
+        frame.LeaveFullPass();
     }
     frame.WriteBack();
 }

@@ -1,16 +1,15 @@
 // Point filters: each output pixel depends only on the same input pixel.
 //
-// All act on the Selection of ImageBitmap through the filter frame; none
-// takes an undo snapshot or repaints.
+// All act on the Selection of ImageBitmap, in place (InPlaceFrame), through
+// the point map of filters/kernels/point_map.h; none takes an undo snapshot
+// or repaints.
 #pragma once
 
 #include <cstdint>
 
-namespace quorvane {
+#include "filters/kernels/point_map.h"
 
-// The channels InvertChannels and LogarithmChannels touch: 0 all three,
-// 1 red, 2 green, 3 blue; any other value touches none.
-using ChannelSelector = std::uint8_t;
+namespace quorvane {
 
 // Adds the offsets to red, green and blue, each clamped to 0..255.
 void AdjustChannels(std::int32_t dR, std::int32_t dG, std::int32_t dB);
@@ -29,9 +28,8 @@ void AdjustContrast(bool decrease);
 // (red, green, blue) becomes (blue, red, green).
 void SwapChannels();
 
-// Grayscale followed by AdjustChannels(dR, dG, dB), in one pass with the
-// same result: every pixel of luminance L becomes
-// (ClampByte(L + dR), ClampByte(L + dG), ClampByte(L + dB)).
-void TintedGrayscale(std::int32_t dR, std::int32_t dG, std::int32_t dB);
+// Maps every pixel of the selection through `map`: any point filter, or
+// several in a row composed into one map.
+void MapSelection(const PointMap& map);
 
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 
 #include "app/main_form.h"
 #include "filters/geometry.h"
+#include "filters/mean.h"
 #include "platform/error.h"
 #include "platform/qt/form_controls.h"
 #include "platform/qt/scroll_bar.h"
@@ -162,7 +163,8 @@ void TResizeForm::OKButtonClick(QObject*) {
     const int newHeight = HeightScrollBar->Position();
     close();
     UpdateUndo();
-    ResizeWithPseudoInterpolation(newWidth, newHeight, OldWidth(), OldHeight(), InterpolationCheckBox->isChecked());
+    MainForm->Resize(newWidth, newHeight);
+    if (InterpolationCheckBox->isChecked() && PseudoInterpolates(newWidth, newHeight, OldWidth(), OldHeight())) Mean(1);
     MainForm->ReDraw();
 }
 

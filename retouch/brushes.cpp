@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "filters/frame.h"
+#include "filters/kernels/pixel.h"
 
 namespace quorvane {
 

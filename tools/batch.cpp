@@ -19,6 +19,7 @@
 #include "app/document.h"
 #include "custom/custom_filter.h"
 #include "custom/filter_file.h"
+#include "filters/command_table.h"
 #include "filters/feather.h"
 #include "filters/geometry.h"
 #include "filters/noise.h"
@@ -26,7 +27,6 @@
 #include "platform/console_messages.h"
 #include "platform/services.h"
 #include "sources/scanner_input.h"
-#include "tools/batch_commands.h"
 
 namespace quorvane {
 namespace {
@@ -64,8 +64,8 @@ void PrintHelp() {
         "  --help            show this text\n"
         "\n"
         "Filters:\n");
-    for (const BatchCommand& command : BatchCommands())
-        std::printf("  %-26s %s\n", command.name.c_str(), command.menuPath.c_str());
+    for (const CommandRow& command : CommandRows())
+        if (*command.filter != '\0') std::printf("  %-26s %s\n", command.filter, MenuPath(command).c_str());
 }
 
 int Usage(const std::string& problem) {
@@ -88,12 +88,6 @@ std::optional<std::vector<long long>> ParseNumbers(const std::string& text, std:
         at = end + 1;
     }
     return values;
-}
-
-const BatchCommand* FindCommand(const std::string& name) {
-    for (const BatchCommand& command : BatchCommands())
-        if (command.name == name) return &command;
-    return nullptr;
 }
 
 // "RED;GREEN;BLUE" as three expressions, or nothing without exactly three.
@@ -125,19 +119,19 @@ void PrintStatistics() {
     std::printf("%s\n", LineBreaksAs(StatisticsText(MeasureImage(), CurrentFileName), "\n").c_str());
 }
 
-using Step = std::function<void()>;
+using Action = std::function<void()>;
 
-// An option with a value: what a bad value is told, and the step it makes
+// An option with a value: what a bad value is told, and the action it makes
 // (nothing for a bad value).
 struct ValueOption {
     const char* name;
     const char* expects;
-    std::optional<Step> (*makeStep)(const std::string& value);
+    std::optional<Action> (*makeAction)(const std::string& value);
 };
 
 const ValueOption ValueOptions[] = {
     {"--select", "LEFT,TOP,RIGHT,BOTTOM",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          const auto corners = ParseNumbers(value, 4, INT32_MIN, INT32_MAX);
          if (!corners) return std::nullopt;
          const auto& c = *corners;
@@ -146,13 +140,17 @@ const ValueOption ValueOptions[] = {
          return [rect] { Select(rect); };
      }},
     {"--filter", "the name of a filter",
-     [](const std::string& value) -> std::optional<Step> {
-         const BatchCommand* command = FindCommand(value);
+     [](const std::string& value) -> std::optional<Action> {
+         const CommandRow* command = FindFilterCommand(value);
          if (command == nullptr) return std::nullopt;
-         return [command] { command->run(); };
+         // The editor's command without its undo snapshot.
+         return [command] {
+             RunSteps(command->steps);
+             ReDraw();
+         };
      }},
     {"--feather", "RED,GREEN,BLUE from 0 to 255",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          const auto channels = ParseNumbers(value, 3, 0, 255);
          if (!channels) return std::nullopt;
          const auto& c = *channels;
@@ -164,17 +162,17 @@ const ValueOption ValueOptions[] = {
          };
      }},
     {"--custom", "'RED;GREEN;BLUE'",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          const std::optional<FilterExpressions> expressions = SplitExpressions(value);
          if (!expressions) return std::nullopt;
          return [expressions] { ApplyCustomFilter(*expressions); };
      }},
     {"--custom-file", "a filter file",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          return [value] { ApplyCustomFilter(ReadFilterFile(value)); };
      }},
     {"--resize", "WIDTH,HEIGHT or WIDTH,HEIGHT,smooth (sizes from 1)",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          const std::string smoothSuffix = ",smooth";
          const bool smooth = value.ends_with(smoothSuffix);
          const auto size = ParseNumbers(smooth ? value.substr(0, value.size() - smoothSuffix.size()) : value, 2, 1,
@@ -188,7 +186,7 @@ const ValueOption ValueOptions[] = {
          };
      }},
     {"--seed", "a number from 0 to 4294967295",
-     [](const std::string& value) -> std::optional<Step> {
+     [](const std::string& value) -> std::optional<Action> {
          const auto seed = ParseNumbers(value, 1, 0, UINT32_MAX);
          if (!seed) return std::nullopt;
          const auto fixed = static_cast<std::uint32_t>((*seed)[0]);
@@ -207,7 +205,7 @@ const ValueOption* FindValueOption(const std::string& name) {
 
 int Run(int argc, char** argv) {
     std::vector<std::string> positional;
-    std::vector<Step> steps;
+    std::vector<Action> actions;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -215,16 +213,16 @@ int Run(int argc, char** argv) {
             return 0;
         }
         if (argument == "--statistics") {
-            steps.push_back(PrintStatistics);
+            actions.push_back(PrintStatistics);
         } else if (const ValueOption* option = FindValueOption(argument)) {
             if (i + 1 >= argc) return Usage(argument + " needs a value");
             const std::string value = argv[++i];
-            std::optional<Step> step = option->makeStep(value);
-            if (!step) {
+            std::optional<Action> action = option->makeAction(value);
+            if (!action) {
                 if (argument == "--filter") return Usage("unknown filter " + value);
                 return Usage(argument + " takes " + option->expects + ", not " + value);
             }
-            steps.push_back(std::move(*step));
+            actions.push_back(std::move(*action));
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
             return Usage("unknown option " + argument);
         } else {
@@ -238,7 +236,7 @@ int Run(int argc, char** argv) {
     const bool finished = RunGuarded([&] {
         CurrentFileName = positional[0];
         if (!(CurrentFileName == ScannerInput ? OpenScanner() : OpenFile(CurrentFileName))) return;
-        for (const Step& step : steps) step();
+        for (const Action& action : actions) action();
         saved = SaveImageFile(positional[1]);
     });
     return finished && saved ? 0 : ExitFailed;

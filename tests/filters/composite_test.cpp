@@ -1,5 +1,3 @@
-#include "filters/composite.h"
-
 #include <gtest/gtest.h>
 
 #include "filter_test_support.h"
@@ -31,7 +29,7 @@ TEST_F(CompositeTest, SepiaTintsTheLuminance) {
         const Bitmap image = Uniform(2, 2, c.before);
         Load(image);
         UpdateUndo();
-        Sepia();
+        RunFilterCommand("sepia");
         EXPECT_EQ(Describe(ImageBitmap.Pixel(1, 1)), Describe(c.after));
         RestoreUndo();
         EXPECT_TRUE(ImageBitmap.SamePixels(image));
@@ -43,7 +41,7 @@ TEST_F(CompositeTest, DrawnShowsAStepAsADarkLineOnWhite) {
     for (int y = 0; y < 12; ++y)
         for (int x = 10; x < 20; ++x) image.SetPixel(x, y, RGB(255, 255, 255));
     Load(image);
-    Drawn();
+    RunFilterCommand("drawn");
     int dark = 0;
     for (int x = 0; x < 20; ++x) {
         const TColor pixel = ImageBitmap.Pixel(x, 6);
@@ -58,14 +56,14 @@ TEST_F(CompositeTest, DrawnShowsAStepAsADarkLineOnWhite) {
 
 TEST_F(CompositeTest, DrawnOnAFlatAreaStopsInsideTheEdgeFinder) {
     Load(Uniform(10, 10, RGB(60, 60, 60)));
-    EXPECT_THROW(Drawn(), Error);
+    EXPECT_THROW(RunFilterCommand("drawn"), Error);
     EXPECT_EQ(ImageBitmap.Pixel(4, 4), RGB(0, 0, 0));  // the stretched edge map, not inverted
 }
 
 TEST_F(CompositeTest, EarlyTwentiethCenturyKeepsRedAboveGreenAboveBlue) {
     std::mt19937 random(8);
     Load(RandomImage(random, 30, 20));
-    Early20thCentury();
+    RunFilterCommand("early-20th-century");
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) {
             const TColor pixel = ImageBitmap.Pixel(x, y);
@@ -80,10 +78,10 @@ TEST_F(CompositeTest, SequencesEqualTheirStepsOneByOne) {
     const TRect selection{3, 2, 30, 15};
     const struct {
         const char* name;
-        void (*sequence)();
+        const char* filter;
         void (*steps)();
     } cases[] = {
-        {"early", Early20thCentury,
+        {"early", "early-20th-century",
          [] {
              AddNoise(25);
              Mean(1);
@@ -91,14 +89,14 @@ TEST_F(CompositeTest, SequencesEqualTheirStepsOneByOne) {
              AdjustChannels(25, 13, -25);
              AdjustContrast(false);
          }},
-        {"cheap", CheapColorCamera,
+        {"cheap", "cheap-color-camera",
          [] {
              AdjustChannels(25, 0, 0);
              AddNoise(25);
              Mean(1);
              AdjustContrast(false);
          }},
-        {"drawn", Drawn,
+        {"drawn", "drawn",
          [] {
              Mean(1);
              FindEdges();
@@ -111,7 +109,7 @@ TEST_F(CompositeTest, SequencesEqualTheirStepsOneByOne) {
         c.steps();
         const Bitmap expected = Copy(ImageBitmap);
         Load(image, selection);
-        c.sequence();
+        RunFilterCommand(c.filter);
         EXPECT_TRUE(ImageBitmap.SamePixels(expected)) << c.name;
         EXPECT_FALSE(ImageBitmap.SamePixels(image)) << c.name;
     }

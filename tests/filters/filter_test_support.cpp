@@ -1,6 +1,9 @@
 #include "filter_test_support.h"
 
+#include "filters/command_table.h"
 #include "filters/noise.h"
+
+#include <stdexcept>
 
 #include <cstdio>
 
@@ -19,6 +22,12 @@ void FilterTest::Load(const Bitmap& image, TRect selection) {
 }
 
 void FilterTest::Load(const Bitmap& image) { Load(image, TRect{0, 0, image.Width() - 1, image.Height() - 1}); }
+
+void RunFilterCommand(const std::string& filter) {
+    const CommandRow* command = FindFilterCommand(filter);
+    if (command == nullptr) throw std::invalid_argument("no command " + filter);
+    RunSteps(command->steps);
+}
 
 Bitmap Uniform(int width, int height, TColor colour) {
     Bitmap bitmap(width, height);

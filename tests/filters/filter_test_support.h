@@ -38,6 +38,10 @@ protected:
     void TearDown() override;
 };
 
+// Runs the primitives of the command quorvane-batch offers as `filter`, as
+// its row of the command table lists them.
+void RunFilterCommand(const std::string& filter);
+
 Bitmap Uniform(int width, int height, TColor colour);
 Bitmap RandomImage(std::mt19937& random, int width, int height);
 // A selection at least one pixel wide and high that may reach past the

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "filter_test_support.h"
+#include "filters/kernels/row_pool.h"
 #include "filters/point.h"
 
 namespace quorvane::testing {
@@ -34,11 +35,11 @@ TEST_F(FilterFrameTest, PassesLeaveTheStateOfTheSequentialPass) {
     for (const int size : {1, 4, 300}) {
         Load(Uniform(size + 2, size + 1, RGB(1, 2, 3)));
         FilterFrame frame;
-        PassOverWorkRows([](int) {});
+        frame.LeaveFullPass();
         EXPECT_EQ(PixelX, size + 2);
         EXPECT_EQ(PixelY, size + 1);
         EXPECT_EQ(PixelPtr, WorkBitmap.ScanLine(size) + 3 * (size + 2));
-        PassOverInnerWorkRows([](int) {});
+        frame.LeaveInnerPass();
         if (size >= 2) {
             EXPECT_EQ(PixelX, size + 1);
             EXPECT_EQ(PixelY, size);
@@ -53,9 +54,10 @@ TEST_F(FilterFrameTest, PassesLeaveTheStateOfTheSequentialPass) {
 TEST_F(FilterFrameTest, EveryRowIsVisitedOnce) {
     Load(Uniform(400, 300, RGB(0, 0, 0)));
     FilterFrame frame;
-    PassOverWorkRows([](int y) {
-        std::uint8_t* row = WorkBitmap.ScanLine(y);
-        for (int i = 0; i < 3 * WorkBitmap.Width(); ++i) ++row[i];
+    const ImageView work = frame.Work();
+    ForRowBlocks(work.height, work.width, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            for (int i = 0; i < 3 * work.width; ++i) ++work.Row(y)[i];
     });
     frame.WriteBack();
     for (const int y : {0, 149, 150, 151, 299}) EXPECT_EQ(ImageBitmap.Pixel(399, y), RGB(1, 1, 1)) << y;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "filter_test_support.h"
-#include "filters/composite.h"
+#include "filters/command_table.h"
 #include "filters/edges.h"
 #include "filters/feather.h"
 #include "filters/frame.h"
@@ -48,6 +48,7 @@ protected:
     // Returns whether they failed.
     bool Compare(const Kernel& kernel, const Bitmap& image, TRect selection, const std::string& where) {
         Load(image, selection);
+        PixelX = PixelY = -7;
         RandomSeed = 7;
         std::string referenceError;
         try {
@@ -120,12 +121,13 @@ const Kernel Kernels[] = {
     {"AdjustContrast(false)", [] { AdjustContrast(false); }, [] { reference::AdjustContrast(false); }},
     {"AdjustContrast(true)", [] { AdjustContrast(true); }, [] { reference::AdjustContrast(true); }},
     {"SwapChannels", SwapChannels, reference::SwapChannels},
-    {"Sepia", Sepia,
+    {"Sepia", [] { RunFilterCommand("sepia"); },
      [] {
          reference::Grayscale();
          reference::AdjustChannels(25, 0, -25);
      }},
-    {"TintedGrayscale", [] { TintedGrayscale(-300, 13, 1000); },
+    {"Grayscale, AdjustChannels(-300, 13, 1000)",
+     [] { RunSteps({step::Grayscale(), step::AdjustChannels(-300, 13, 1000)}); },
      [] {
          reference::Grayscale();
          reference::AdjustChannels(-300, 13, 1000);
@@ -145,6 +147,28 @@ const Kernel Kernels[] = {
 
 TEST_F(ReferenceComparison, FastKernelsGiveTheReferencePixels) {
     for (const Kernel& kernel : Kernels) CompareOnRandomCases(kernel, 120);
+}
+
+// Every command as the editor and quorvane-batch run it, point steps in a
+// row composed into one pass, against its steps one by one the
+// straightforward way; and point maps composed in every order.
+TEST_F(ReferenceComparison, CommandsGiveTheirStepsOneByOne) {
+    std::vector<std::pair<std::string, std::vector<Step>>> sequences;
+    for (const CommandRow& command : CommandRows())
+        if (!command.steps.empty()) sequences.emplace_back(command.filter, command.steps);
+    const Step pointSteps[] = {step::AdjustChannels(40, -7, 300), step::BlackAndWhite(), step::Grayscale(),
+                               step::InvertChannels(2),          step::LogarithmChannels(1),
+                               step::AdjustContrast(true),        step::SwapChannels()};
+    for (const Step& first : pointSteps)
+        for (const Step& second : pointSteps)
+            sequences.push_back({StepText(first) + ", " + StepText(second), {first, second, step::SwapChannels()}});
+    for (const auto& [name, steps] : sequences) {
+        const Kernel kernel{name.c_str(), [&steps] { RunSteps(steps); },
+                            [&steps] {
+                                for (const Step& step : steps) reference::RunStep(step, FixedMillisecond);
+                            }};
+        CompareOnRandomCases(kernel, 12);
+    }
 }
 
 TEST_F(ReferenceComparison, StatisticsMatchTheReference) {

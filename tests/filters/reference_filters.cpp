@@ -284,6 +284,28 @@ void Feather(TColor colour) {
     WorkBitmap.ReleasePixels();
 }
 
+void RunStep(const Step& step, std::uint32_t noiseSeed) {
+    const std::int32_t a = step.arguments[0];
+    switch (step.primitive) {
+        case Primitive::AdjustChannels: AdjustChannels(a, step.arguments[1], step.arguments[2]); break;
+        case Primitive::BlackAndWhite: BlackAndWhite(); break;
+        case Primitive::Grayscale: Grayscale(); break;
+        case Primitive::InvertChannels: InvertChannels(static_cast<std::uint8_t>(a)); break;
+        case Primitive::LogarithmChannels: LogarithmChannels(static_cast<std::uint8_t>(a)); break;
+        case Primitive::AdjustContrast: AdjustContrast(a != 0); break;
+        case Primitive::SwapChannels: SwapChannels(); break;
+        case Primitive::OptimizeLevels: OptimizeLevels(); break;
+        case Primitive::Mean: Mean(a); break;
+        case Primitive::AddNoise: AddNoise(a, noiseSeed); break;
+        case Primitive::FindEdges: FindEdges(); break;
+        case Primitive::AdjustSharpness: AdjustSharpness(a != 0); break;
+        case Primitive::MirrorImage:
+        case Primitive::ReflectImage:
+        case Primitive::RotateImage:
+        case Primitive::CropImage: quorvane::RunStep(step); break;
+    }
+}
+
 Statistics MeasureImage() {
     Statistics s{{255, 255, 255}, {0, 0, 0}, 0, 0};
     for (PixelY = 0; PixelY < ImageBitmap.Height(); ++PixelY) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "filters/command_table.h"
 #include "platform/bitmap.h"
 
 namespace quorvane::reference {
@@ -22,6 +23,11 @@ void AddNoise(std::int32_t n, std::uint32_t seed);
 void FindEdges();
 void AdjustSharpness(bool decrease);
 void Feather(TColor colour);
+
+// Runs the step's primitive the straightforward way, AddNoise seeded with
+// `noiseSeed`. The transforms (mirror, reflection, rotation, crop) run as
+// the engine runs them: their own tests hold them against references.
+void RunStep(const Step& step, std::uint32_t noiseSeed);
 
 struct Statistics {
     std::uint8_t minimum[3];  // red, green, blue

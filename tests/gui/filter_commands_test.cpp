@@ -1,15 +1,12 @@
-// The pixel commands of the Filters menu, run through their menu actions:
-// each takes the undo snapshot, changes the selection exactly as its
-// primitive does, keeps the selection and repaints the window.
-#include <functional>
+// The commands of the Filters and Deform menus, run through their menu
+// actions: each row of the command table takes the undo snapshot, changes
+// the image exactly as its primitives run one by one do, and repaints the
+// window.
+#include <QMenu>
 
-#include "filters/composite.h"
-#include "filters/edges.h"
+#include "filters/command_table.h"
 #include "filters/levels.h"
-#include "filters/mean.h"
 #include "filters/noise.h"
-#include "filters/point.h"
-#include "filters/sharpness.h"
 #include "filters/statistics.h"
 #include "main_form_fixture.h"
 
@@ -38,46 +35,6 @@ QRgb Shown(const Bitmap& bitmap, int x, int y) {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-struct Command {
-    const char* item;
-    std::function<void()> primitive;
-};
-
-const Command Commands[] = {
-    {"BlackandwhiteMenu", [] { BlackAndWhite(); }},
-    {"IncreaseBrightnessMenu", [] { AdjustChannels(25, 25, 25); }},
-    {"DecreaseBrightnessMenu", [] { AdjustChannels(-25, -25, -25); }},
-    {"IncreaseRedMenu", [] { AdjustChannels(25, 0, 0); }},
-    {"DecreaseRedMenu", [] { AdjustChannels(-25, 0, 0); }},
-    {"IncreaseGreenMenu", [] { AdjustChannels(0, 25, 0); }},
-    {"DecreaseGreenMenu", [] { AdjustChannels(0, -25, 0); }},
-    {"IncreaseBlueMenu", [] { AdjustChannels(0, 0, 25); }},
-    {"DecreaseBlueMenu", [] { AdjustChannels(0, 0, -25); }},
-    {"GrayscaleMenu", [] { Grayscale(); }},
-    {"InvertAllmenu", [] { InvertChannels(0); }},
-    {"InvertRedMenu", [] { InvertChannels(1); }},
-    {"InvertGreenMenu", [] { InvertChannels(2); }},
-    {"InvertBlueMenu", [] { InvertChannels(3); }},
-    {"LogaritmizeAllMenu", [] { LogarithmChannels(0); }},
-    {"LogaritmizeRedMenu", [] { LogarithmChannels(1); }},
-    {"LogaritmizeGreenMenu", [] { LogarithmChannels(2); }},
-    {"LogaritmizeBlueMenu", [] { LogarithmChannels(3); }},
-    {"IncreaseContrastmenu", [] { AdjustContrast(false); }},
-    {"DecreaseContrastmenu", [] { AdjustContrast(true); }},
-    {"SwapchannelsMenu", [] { SwapChannels(); }},
-    {"OptimizeMenu", [] { OptimizeLevels(); }},
-    {"FindEdgesMenu", [] { FindEdges(); }},
-    {"MeanvalueMenu", [] { Mean(5); }},
-    {"AddNoiseMenu", [] { AddNoise(25); }},
-    {"RemoveNoiseMenu", [] { Mean(1); }},
-    {"IncreaseSharpnessMenu", [] { AdjustSharpness(false); }},
-    {"DecreaseSharpnessMenu", [] { AdjustSharpness(true); }},
-    {"SepiaMenu", [] { Sepia(); }},
-    {"DrawnMenu", [] { Drawn(); }},
-    {"Early20thCenturyMenu", [] { Early20thCentury(); }},
-    {"CheapcolorcameraMenu", [] { CheapColorCamera(); }},
-};
-
 class FilterCommandsTest : public MainFormTest {
 protected:
     void SetUp() override {
@@ -97,39 +54,61 @@ protected:
     }
 };
 
-TEST_F(FilterCommandsTest, EveryCommandSnapshotsFiltersTheSelectionAndRepaints) {
+TEST_F(FilterCommandsTest, EveryCommandSnapshotsRunsItsPrimitivesAndRepaints) {
     Open(WriteImage("picture.bmp", Picture()));
     const TRect selection{40, 50, 260, 170};
-    for (const Command& command : Commands) {
+    for (const CommandRow& command : CommandRows()) {
+        if (command.steps.empty()) continue;
         ImageBitmap.Assign(Picture());
         Selection = selection;
         form->ReDraw();
         const Bitmap before = Copy(ImageBitmap);
-        command.primitive();
+        for (const Step& step : command.steps) RunStep(step);
         const Bitmap expected = Copy(ImageBitmap);
+        const TRect expectedSelection = Selection;
         ImageBitmap.Assign(before);
         Selection = selection;
         ForgetUndo();
 
-        Trigger(command.item);
+        Trigger(command.name);
 
-        EXPECT_TRUE(services.shown.empty()) << command.item;
-        EXPECT_TRUE(Enabled("UndoMenu")) << command.item;
-        EXPECT_TRUE(UndoBitmap.SamePixels(before)) << command.item;
-        EXPECT_TRUE(ImageBitmap.SamePixels(expected)) << command.item;
-        EXPECT_EQ(Selection, selection) << command.item;
-        // Inside the selection, clear of its frame and of the size texts.
+        EXPECT_TRUE(services.shown.empty()) << command.name;
+        EXPECT_TRUE(Enabled("UndoMenu")) << command.name;
+        EXPECT_TRUE(UndoBitmap.SamePixels(before)) << command.name;
+        EXPECT_TRUE(ImageBitmap.SamePixels(expected)) << command.name;
+        EXPECT_EQ(Selection, expectedSelection) << command.name;
+        // Inside the image, clear of the selection frame and of the size texts.
         const QImage client = Client();
+        const bool resized = expected.Width() != before.Width() || expected.Height() != before.Height();
+        auto nearFrame = [&](int x, int y) {
+            return std::abs(x - expectedSelection.Left) < 3 || std::abs(x - expectedSelection.Right) < 3 ||
+                   std::abs(y - expectedSelection.Top) < 3 || std::abs(y - expectedSelection.Bottom) < 3;
+        };
         int changed = 0;
-        for (int y = 60; y <= 160; y += 5)
-            for (int x = 50; x <= 250; x += 5) {
-                if (expected.Pixel(x, y) == before.Pixel(x, y)) continue;
+        for (int y = 60; y <= 160 && y < expected.Height(); y += 5)
+            for (int x = 50; x <= 250 && x < expected.Width(); x += 5) {
+                if (nearFrame(x, y) || (!resized && expected.Pixel(x, y) == before.Pixel(x, y))) continue;
                 ++changed;
-                EXPECT_EQ(client.pixel(x, y), Shown(expected, x, y)) << command.item << " at " << x << ", " << y;
+                EXPECT_EQ(client.pixel(x, y), Shown(expected, x, y)) << command.name << " at " << x << ", " << y;
             }
-        EXPECT_GT(changed, 0) << command.item << " changed nothing that shows";
+        EXPECT_GT(changed, 0) << command.name << " changed nothing that shows";
         services.shown.clear();
     }
+}
+
+// The Filters and Deform menus hold the table's rows in its order, each
+// under its menu with its caption.
+TEST_F(FilterCommandsTest, TheMenusHoldTheCommandTable) {
+    std::map<std::string, QStringList> shown;  // a menu's entries as the menu shows them
+    std::map<std::string, QStringList> listed;  // and as the table lists them
+    for (const CommandRow& row : CommandRows()) {
+        if (*row.parent == '\0') continue;
+        listed[row.parent] << (row.IsRule() ? QString("-") : QString(row.name) + " " + row.caption);
+        if (shown.count(row.parent) != 0) continue;
+        for (QAction* action : form->MenuItem(row.parent)->menu()->actions())
+            shown[row.parent] << (action->isSeparator() ? QString("-") : action->objectName() + " " + action->text());
+    }
+    EXPECT_EQ(shown, listed);
 }
 
 TEST_F(FilterCommandsTest, StatisticsReportWithoutSnapshot) {

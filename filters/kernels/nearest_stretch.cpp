@@ -1,13 +1,11 @@
 // Nearest-neighbour scaling: a table of source byte offsets for the columns,
 // and a row that repeats the one above it is copied whole, from cache.
+#include "filters/kernels/nearest_stretch.h"
+
 #include <cstring>
-#include <utility>
 #include <vector>
 
-#include "app/document.h"
-#include "filters/geometry.h"
-#include "filters/mean.h"
-#include "filters/parallel_rows.h"
+#include "filters/kernels/row_pool.h"
 
 namespace quorvane {
 
@@ -33,14 +31,17 @@ void StretchRow(std::uint8_t* to, const std::uint8_t* from, const std::vector<st
     for (; x < width; ++x) std::memcpy(to + 3 * x, from + columnOffsets[x], 3);
 }
 
-void Stretch(const Bitmap& image, Bitmap& scaled) {
-    const int width = scaled.Width();
-    const int height = scaled.Height();
-    const int lastColumn = image.Width() - 1;
+}  // namespace
+
+void StretchNearest(ConstImageView image, ImageView scaled) {
+    const int width = scaled.width;
+    const int height = scaled.height;
+    if (image.Empty() || scaled.Empty()) return;
+    const int lastColumn = image.width - 1;
     std::vector<std::size_t> columnOffsets(static_cast<std::size_t>(width));
     int wordEnd = width - 1;  // the last target pixel must not write past its row
     for (int x = 0; x < width; ++x) {
-        const int source = SourceIndex(x, image.Width(), width);
+        const int source = SourceIndex(x, image.width, width);
         columnOffsets[x] = 3 * static_cast<std::size_t>(source);
         if (source == lastColumn && x < wordEnd) wordEnd = x;
     }
@@ -48,30 +49,15 @@ void Stretch(const Bitmap& image, Bitmap& scaled) {
     ForRowBlocks(height, width, [&](int firstRow, int endRow) {
         int previousSource = -1;
         for (int y = firstRow; y < endRow; ++y) {
-            const int source = SourceIndex(y, image.Height(), height);
-            std::uint8_t* to = scaled.ScanLine(y);
+            const int source = SourceIndex(y, image.height, height);
+            std::uint8_t* to = scaled.Row(y);
             if (source == previousSource)
-                std::memcpy(to, scaled.ScanLine(y - 1), rowBytes);
+                std::memcpy(to, scaled.Row(y - 1), rowBytes);
             else
-                StretchRow(to, image.ScanLine(source), columnOffsets, wordEnd);
+                StretchRow(to, image.Row(source), columnOffsets, wordEnd);
             previousSource = source;
         }
     });
-}
-
-}  // namespace
-
-void ResizeImage(std::int32_t width, std::int32_t height) {
-    Bitmap scaled(width, height);
-    if (!scaled.Empty() && !ImageBitmap.Empty()) Stretch(ImageBitmap, scaled);
-    ImageBitmap = std::move(scaled);
-    SelectAll();
-}
-
-void ResizeWithPseudoInterpolation(std::int32_t width, std::int32_t height, std::int32_t oldWidth,
-                                   std::int32_t oldHeight, bool pseudoInterpolation) {
-    ResizeImage(width, height);
-    if (pseudoInterpolation && (width > oldWidth || height > oldHeight)) Mean(1);
 }
 
 }  // namespace quorvane

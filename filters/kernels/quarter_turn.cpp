@@ -3,16 +3,14 @@
 // streams to run at full speed, and a tile's 1.5 MB stay in the cache while
 // it is copied. Inside a tile, four target rows are filled at once from the
 // twelve bytes of four neighbouring source pixels.
+#include "filters/kernels/quarter_turn.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
-#include "app/document.h"
-#include "filters/four_pixels.h"
-#include "filters/geometry.h"
-#include "filters/parallel_rows.h"
-#include "platform/services.h"
+#include "filters/kernels/four_pixels.h"
+#include "filters/kernels/row_pool.h"
 
 namespace quorvane {
 
@@ -55,18 +53,18 @@ void GatherRow(std::uint8_t* to, SourceRun run, int count) {
     for (int i = 0; i < count; ++i, to += 3, run.first += run.step) std::memcpy(to, run.first, 3);
 }
 
-// Fills `turned` (H wide, W high) from `image` (W wide, H high). Left: target
-// (column, row) holds source (W - 1 - row, column); right: source
-// (row, H - 1 - column).
-void Turn(const Bitmap& image, Bitmap& turned, bool clockwise) {
-    const int width = image.Width();
-    const int height = image.Height();
-    const auto stride = static_cast<std::ptrdiff_t>(image.Stride());
-    const std::size_t turnedStride = turned.Stride();
+}  // namespace
+
+void QuarterTurn(ConstImageView image, ImageView turned, bool clockwise) {
+    const int width = image.width;
+    const int height = image.height;
+    if (image.Empty()) return;
+    const std::ptrdiff_t stride = image.stride;
+    const auto turnedStride = static_cast<std::size_t>(turned.stride);
     // The source pixel of target (column, row), and the next one down the target row.
     const auto source = [&](int column, int row) {
-        return SourceRun{clockwise ? image.ScanLine(height - 1 - column) + 3 * row
-                                   : image.ScanLine(column) + 3 * (width - 1 - row),
+        return SourceRun{clockwise ? image.Row(height - 1 - column) + 3 * row
+                                   : image.Row(column) + 3 * (width - 1 - row),
                          clockwise ? -stride : stride};
     };
     ForRowBlocks((width + Tile - 1) / Tile, std::int64_t{height} * Tile, [&](int firstBand, int endBand) {
@@ -81,27 +79,17 @@ void Turn(const Bitmap& image, Bitmap& turned, bool clockwise) {
                     // first row's source on when turning right, from the
                     // fourth row's when turning left.
                     const SourceRun run = source(firstColumn, clockwise ? row : row + 3);
-                    std::uint8_t* to = turned.ScanLine(row) + 3 * firstColumn;
+                    std::uint8_t* to = turned.Row(row) + 3 * firstColumn;
                     if (clockwise)
                         GatherFourRows<true>(to, turnedStride, run, count);
                     else
                         GatherFourRows<false>(to, turnedStride, run, count);
                 }
                 for (; row < endRow; ++row)
-                    GatherRow(turned.ScanLine(row) + 3 * firstColumn, source(firstColumn, row), count);
+                    GatherRow(turned.Row(row) + 3 * firstColumn, source(firstColumn, row), count);
             }
         }
     });
-}
-
-}  // namespace
-
-void RotateImage(std::int32_t direction) {
-    const BusyCursor busy;
-    Bitmap turned(ImageBitmap.Height(), ImageBitmap.Width());
-    if (!ImageBitmap.Empty()) Turn(ImageBitmap, turned, direction != 0);
-    ImageBitmap = std::move(turned);
-    SelectAll();
 }
 
 }  // namespace quorvane

@@ -1,7 +1,9 @@
-#include "filters/channel_range.h"
+#include "filters/kernels/channel_range.h"
 
 #include <algorithm>
 #include <cstddef>
+
+#include "filters/kernels/row_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,8 +11,7 @@
 
 namespace quorvane {
 
-void WidenChannelRange(const std::uint8_t* row, int width, std::array<std::uint8_t, 3>& low,
-                       std::array<std::uint8_t, 3>& high) {
+void ChannelRange::Widen(const std::uint8_t* row, int width) {
     // Sixteen pixels are 48 bytes, so byte i of every block belongs to
     // channel i mod 3: the block loop runs on whole vector registers.
     constexpr std::size_t Block = 48;
@@ -56,6 +57,18 @@ void WidenChannelRange(const std::uint8_t* row, int width, std::array<std::uint8
         low[i % 3] = std::min(low[i % 3], blockLow[i]);
         high[i % 3] = std::max(high[i % 3], blockHigh[i]);
     }
+}
+
+void ChannelRange::Merge(const ChannelRange& other) {
+    for (int c = 0; c < 3; ++c) {
+        low[c] = std::min(low[c], other.low[c]);
+        high[c] = std::max(high[c], other.high[c]);
+    }
+}
+
+ChannelRange MeasureChannelRange(ConstImageView view) {
+    return TotalOverRows<ChannelRange>(
+        view, [width = view.width](ChannelRange& range, const std::uint8_t* row) { range.Widen(row, width); });
 }
 
 }  // namespace quorvane

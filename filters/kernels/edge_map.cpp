@@ -1,0 +1,61 @@
+#include "filters/kernels/edge_map.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "filters/kernels/luminance_plane.h"
+#include "filters/kernels/row_pool.h"
+
+namespace quorvane {
+
+void MapEdges(ImageView work) {
+    PassOverNeighbourhoods(work, [](std::uint8_t* pixel, const std::uint8_t* above, const std::uint8_t* here,
+                                    const std::uint8_t* below, int x) {
+        const int centre = here[x];
+        const int sum = std::abs(above[x - 1] - centre) + std::abs(above[x] - centre) +
+                        std::abs(above[x + 1] - centre) + std::abs(here[x - 1] - centre) +
+                        std::abs(here[x + 1] - centre) + std::abs(below[x - 1] - centre) +
+                        std::abs(below[x] - centre) + std::abs(below[x + 1] - centre);
+        const std::uint8_t edge = static_cast<std::uint8_t>(sum / 8);
+        pixel[0] = edge;
+        pixel[1] = edge;
+        pixel[2] = edge;
+    });
+}
+
+void OutlineInBlack(ImageView image) {
+    if (image.Empty()) return;
+    const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(image.width);
+    std::memset(image.Row(0), 0, rowBytes);
+    std::memset(image.Row(image.height - 1), 0, rowBytes);
+    for (int y = 0; y < image.height; ++y) {
+        std::memset(image.Pixel(0, y), 0, 3);
+        std::memset(image.Pixel(image.width - 1, y), 0, 3);
+    }
+}
+
+void StretchInterior(ConstImageView work, const PlacedView& covered) {
+    const std::int64_t width = work.width;
+    const std::int64_t height = work.height;
+    const ImageView to = covered.pixels;
+    if (width < 3 || height < 3 || to.Empty()) return;
+    std::vector<std::size_t> sourceOffset(static_cast<std::size_t>(to.width));
+    for (int i = 0; i < to.width; ++i)
+        sourceOffset[i] = static_cast<std::size_t>(3 * (1 + (covered.left + i) * (width - 2) / width));
+    ForRowBlocks(to.height, to.width, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::int64_t row = covered.top + y;
+            const std::uint8_t* from = work.Row(static_cast<int>(1 + row * (height - 2) / height));
+            std::uint8_t* pixel = to.Row(y);
+            for (const std::size_t offset : sourceOffset) {
+                pixel[0] = from[offset];
+                pixel[1] = from[offset + 1];
+                pixel[2] = from[offset + 2];
+                pixel += 3;
+            }
+        }
+    });
+}
+
+}  // namespace quorvane
