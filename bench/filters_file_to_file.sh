@@ -9,12 +9,10 @@
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/timing.sh"
 
-magick=/usr/bin/convert
 runs=${RUNS:-5}
 width=6000
 height=4000
-bench_setup filters_file_to_file "${1:-}" "$magick" vips
-vips copy photo.ppm photo.v
+bench_setup_with_magick_and_vips filters_file_to_file "${1:-}"
 
 # Box masks of ones, scaled by their size, for vips conv.
 mask() {
@@ -26,7 +24,6 @@ mask() {
 }
 mask 11 > mean11.mat
 mask 3 > mean3.mat
-echo "photo: ${width}x${height}, BMP $(stat -c %s photo.bmp) bytes, PPM $(stat -c %s photo.ppm) bytes"
 
 # pair NAME FILTER MAGICK_OPTIONS VIPS_OPERATION: quorvane's --filter FILTER
 # against convert with the options and, when given, vips with the operation.

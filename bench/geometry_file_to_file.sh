@@ -10,13 +10,10 @@
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/timing.sh"
 
-magick=/usr/bin/convert
 runs=${RUNS:-5}
 width=6000
 height=4000
-bench_setup geometry_file_to_file "${1:-}" "$magick" vips
-vips copy photo.ppm photo.v
-echo "photo: ${width}x${height}, BMP $(stat -c %s photo.bmp) bytes, PPM $(stat -c %s photo.ppm) bytes"
+bench_setup_with_magick_and_vips geometry_file_to_file "${1:-}"
 
 # pair NAME QUORVANE_OPTIONS MAGICK_OPTIONS VIPS_OPERATION: quorvane-batch with
 # the options against convert with its options and vips with the operation.

@@ -76,3 +76,13 @@ bench_setup() {
   djpeg -bmp -outfile photo.bmp photo.jpg
   djpeg -pnm -outfile photo.ppm photo.jpg
 }
+
+# bench_setup_with_magick_and_vips NAME BUILD_DIR: bench_setup for a
+# comparison with ImageMagick 6 and libvips; sets `magick` to convert and
+# adds photo.v, the photo in vips's own format.
+bench_setup_with_magick_and_vips() {
+  magick=/usr/bin/convert
+  bench_setup "$1" "$2" "$magick" vips
+  vips copy photo.ppm photo.v
+  echo "photo: ${width}x${height}, BMP $(stat -c %s photo.bmp) bytes, PPM $(stat -c %s photo.ppm) bytes"
+}

@@ -10,25 +10,6 @@ namespace quorvane {
 
 namespace {
 
-// Runs rowStep(row) over every row of `image`, row blocks on every core.
-template <typename RowStep>
-void ForEachRow(ImageView image, const RowStep& rowStep) {
-    if (image.Empty()) return;
-    ForRowBlocks(image.height, image.width, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) rowStep(image.Row(y));
-    });
-}
-
-// Runs pairStep(top, bottom) over every row of the upper half of `image` and
-// its partner in the lower half; the middle row of an odd height stays.
-template <typename PairStep>
-void ForEachRowPair(ImageView image, const PairStep& pairStep) {
-    if (image.Empty()) return;
-    ForRowBlocks(image.height / 2, image.width, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) pairStep(image.Row(y), image.Row(image.height - 1 - y));
-    });
-}
-
 void ReverseRow(std::uint8_t* row, int width) {
     std::uint8_t* left = row;
     std::uint8_t* right = row + 3 * static_cast<std::size_t>(width);  // just past the last unmoved pixel
@@ -91,26 +72,32 @@ void SwapRows(std::uint8_t* top, std::uint8_t* bottom, std::size_t bytes) {
     }
 }
 
+// Runs RowKernel(row, width) on every row of `image`, row blocks on every core.
+template <void (*RowKernel)(std::uint8_t*, int)>
+void OnEveryRow(ImageView image) {
+    if (image.Empty()) return;
+    ForRowBlocks(image.height, image.width, [image](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) RowKernel(image.Row(y), image.width);
+    });
+}
+
+// Runs PairKernel(top, bottom, bytes) on every row of the upper half of
+// `image` and its partner in the lower half; the middle row of an odd
+// height stays.
+template <void (*PairKernel)(std::uint8_t*, std::uint8_t*, std::size_t)>
+void OnEveryRowPair(ImageView image) {
+    if (image.Empty()) return;
+    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(image.width);
+    ForRowBlocks(image.height / 2, image.width, [image, bytes](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) PairKernel(image.Row(y), image.Row(image.height - 1 - y), bytes);
+    });
+}
+
 }  // namespace
 
-void MirrorLeftRight(ImageView image) {
-    const int width = image.width;
-    ForEachRow(image, [width](std::uint8_t* row) { ReverseRow(row, width); });
-}
-
-void MirrorTopBottom(ImageView image) {
-    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(image.width);
-    ForEachRowPair(image, [bytes](std::uint8_t* top, std::uint8_t* bottom) { SwapRows(top, bottom, bytes); });
-}
-
-void ReflectLeftRight(ImageView image) {
-    const int width = image.width;
-    ForEachRow(image, [width](std::uint8_t* row) { ReflectRow(row, width); });
-}
-
-void ReflectTopBottom(ImageView image) {
-    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(image.width);
-    ForEachRowPair(image, [bytes](std::uint8_t* top, std::uint8_t* bottom) { ReflectRows(top, bottom, bytes); });
-}
+void MirrorLeftRight(ImageView image) { OnEveryRow<ReverseRow>(image); }
+void MirrorTopBottom(ImageView image) { OnEveryRowPair<SwapRows>(image); }
+void ReflectLeftRight(ImageView image) { OnEveryRow<ReflectRow>(image); }
+void ReflectTopBottom(ImageView image) { OnEveryRowPair<ReflectRows>(image); }
 
 }  // namespace quorvane
