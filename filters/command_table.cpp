@@ -22,14 +22,17 @@ CommandRow Command(const char* parent, const char* name, const char* caption, co
     return {parent, name, caption, handler, -1, filter, std::move(steps)};
 }
 
-constexpr const char* PrimitiveNames[] = {
-    "AdjustChannels", "BlackAndWhite", "Grayscale", "InvertChannels", "LogarithmChannels", "AdjustContrast",
-    "SwapChannels",   "OptimizeLevels", "Mean",     "AddNoise",       "FindEdges",         "AdjustSharpness",
-    "MirrorImage",    "ReflectImage",  "RotateImage", "CropImage",
+// Each primitive's name and how many arguments it takes, in the order of Primitive.
+struct Signature {
+    const char* name;
+    int arguments;
 };
-
-// How many arguments each primitive takes, in the order of PrimitiveNames.
-constexpr int ArgumentCounts[] = {3, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0};
+constexpr Signature Signatures[] = {
+    {"AdjustChannels", 3}, {"BlackAndWhite", 0},   {"Grayscale", 0}, {"InvertChannels", 1},
+    {"LogarithmChannels", 1}, {"AdjustContrast", 1}, {"SwapChannels", 0}, {"OptimizeLevels", 0},
+    {"Mean", 1},           {"AddNoise", 1},        {"FindEdges", 0}, {"AdjustSharpness", 1},
+    {"MirrorImage", 1},    {"ReflectImage", 1},    {"RotateImage", 1}, {"CropImage", 0},
+};
 
 }  // namespace
 
@@ -133,9 +136,9 @@ std::string MenuPath(const CommandRow& row) {
 }
 
 std::string StepText(const Step& step) {
-    const auto index = static_cast<std::size_t>(step.primitive);
-    std::string text = std::string(PrimitiveNames[index]) + "(";
-    for (int i = 0; i < ArgumentCounts[index]; ++i) text += (i == 0 ? "" : ", ") + std::to_string(step.arguments[i]);
+    const Signature& signature = Signatures[static_cast<std::size_t>(step.primitive)];
+    std::string text = std::string(signature.name) + "(";
+    for (int i = 0; i < signature.arguments; ++i) text += (i == 0 ? "" : ", ") + std::to_string(step.arguments[i]);
     return text + ")";
 }
 

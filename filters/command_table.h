@@ -7,7 +7,7 @@
 // has primitives through one handler: UpdateUndo, the primitives in order,
 // ReDraw. quorvane-batch offers the same commands by their filter names and
 // runs the same primitives. A new filter is a kernel (filters/kernels/), its
-// primitive and a row.
+// primitive, its step (below, and run in command_runner.cpp) and a row.
 #pragma once
 
 #include <array>

@@ -30,6 +30,7 @@ void ForRowBlocks(int rows, std::int64_t pixelsPerRow, const std::function<void(
 template <typename Totals, typename AddRow>
 Totals TotalOverRows(ConstImageView view, const AddRow& addRow) {
     Totals totals;
+    if (view.Empty()) return totals;
     std::mutex merge;
     ForRowBlocks(view.height, view.width, [&](int firstRow, int endRow) {
         Totals blockTotals;

@@ -162,8 +162,9 @@ TEST_F(ReferenceComparison, CommandsGiveTheirStepsOneByOne) {
     for (const Step& first : pointSteps)
         for (const Step& second : pointSteps)
             sequences.push_back({StepText(first) + ", " + StepText(second), {first, second, step::SwapChannels()}});
-    for (const auto& [name, steps] : sequences) {
-        const Kernel kernel{name.c_str(), [&steps] { RunSteps(steps); },
+    for (const auto& sequence : sequences) {
+        const std::vector<Step>& steps = sequence.second;
+        const Kernel kernel{sequence.first.c_str(), [&steps] { RunSteps(steps); },
                             [&steps] {
                                 for (const Step& step : steps) reference::RunStep(step, FixedMillisecond);
                             }};
