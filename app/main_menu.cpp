@@ -106,46 +106,65 @@ QIcon MenuPicture(int index) {
     return icon;
 }
 
-}  // namespace
+using Click = std::function<void(QAction*)>;
 
-void TMainForm::BuildMainMenu() {
-    std::map<std::string, QMenu*> menus;
-    // Adds a menu, an item or a rule; `run` is what the item's click does.
-    auto add = [&](const MenuRow& row, std::function<void(QAction*)> run) {
-        QMenu* parent = *row.parent != '\0' ? menus.at(row.parent) : nullptr;
+Click HandlerClick(TMainForm& form, Handler handler) {
+    return [&form, handler](QAction* sender) { (form.*handler)(sender); };
+}
+
+// A command with primitives runs its row; the others run their own handler.
+Click CommandClick(TMainForm& form, const CommandRow& command) {
+    if (!command.steps.empty()) return [&form, &command](QAction*) { form.RunCommand(command); };
+    if (command.IsMenu() || command.IsRule()) return nullptr;
+    return HandlerClick(form, OwnHandlers.at(command.handler));
+}
+
+// Adds rows to the form's menu bar, each menu before its entries, and
+// records every menu and item by its name.
+class MenuBuilder {
+public:
+    MenuBuilder(TMainForm& form, std::map<std::string, QAction*>& items) : form_(form), items_(items) {}
+
+    // Adds a menu, an item or a rule; `click` is what the item's click does.
+    void Add(const MenuRow& row, const Click& click) {
+        QMenu* parent = *row.parent != '\0' ? menus_.at(row.parent) : nullptr;
         if (std::string(row.caption) == "-") {
             parent->addSeparator();
             return;
         }
         QAction* action = nullptr;
         if (row.submenu) {
-            QMenu* menu = parent != nullptr ? parent->addMenu(row.caption) : menuBar()->addMenu(row.caption);
-            menus[row.name] = menu;
+            QMenu* menu = parent != nullptr ? parent->addMenu(row.caption) : form_.menuBar()->addMenu(row.caption);
+            menus_[row.name] = menu;
             action = menu->menuAction();
         } else {
             action = parent->addAction(row.caption);
             if (*row.shortCut != '\0') action->setShortcut(QKeySequence(row.shortCut));
-            connect(action, &QAction::triggered, this, [this, run, action] { RunGuarded([&] { run(action); }); });
+            QObject::connect(action, &QAction::triggered, &form_, [click, action] { RunGuarded([&] { click(action); }); });
         }
         if (row.picture >= 0) {
             action->setIcon(MenuPicture(row.picture));
             action->setIconVisibleInMenu(true);
         }
         action->setObjectName(row.name);
-        menuItems_[row.name] = action;
-    };
-    auto runHandler = [this](Handler handler) { return [this, handler](QAction* sender) { (this->*handler)(sender); }; };
-    for (const MenuRow& row : LeadingRows) add(row, runHandler(row.handler));
-    for (const CommandRow& command : CommandRows()) {
-        const MenuRow row{command.parent, command.name, command.caption, "", command.picture, None, command.IsMenu()};
-        std::function<void(QAction*)> run;
-        if (!command.steps.empty())
-            run = [this, &command](QAction*) { RunCommand(command); };
-        else if (!command.IsMenu() && !command.IsRule())
-            run = runHandler(OwnHandlers.at(command.handler));
-        add(row, run);
+        items_[row.name] = action;
     }
-    for (const MenuRow& row : TrailingRows) add(row, runHandler(row.handler));
+
+private:
+    TMainForm& form_;
+    std::map<std::string, QAction*>& items_;
+    std::map<std::string, QMenu*> menus_;
+};
+
+}  // namespace
+
+void TMainForm::BuildMainMenu() {
+    MenuBuilder menu(*this, menuItems_);
+    for (const MenuRow& row : LeadingRows) menu.Add(row, HandlerClick(*this, row.handler));
+    for (const CommandRow& command : CommandRows())
+        menu.Add({command.parent, command.name, command.caption, "", command.picture, None, command.IsMenu()},
+                 CommandClick(*this, command));
+    for (const MenuRow& row : TrailingRows) menu.Add(row, HandlerClick(*this, row.handler));
 }
 
 QAction* TMainForm::MenuItem(const std::string& name) const { return menuItems_.at(name); }

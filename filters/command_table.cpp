@@ -1,5 +1,6 @@
 #include "filters/command_table.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace quorvane {
@@ -33,6 +34,7 @@ constexpr Signature Signatures[] = {
     {"Mean", 1},           {"AddNoise", 1},        {"FindEdges", 0}, {"AdjustSharpness", 1},
     {"MirrorImage", 1},    {"ReflectImage", 1},    {"RotateImage", 1}, {"CropImage", 0},
 };
+static_assert(std::size(Signatures) == static_cast<std::size_t>(Primitive::CropImage) + 1);
 
 }  // namespace
 
