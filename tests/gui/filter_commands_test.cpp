@@ -9,11 +9,13 @@
 #include "filters/noise.h"
 #include "filters/statistics.h"
 #include "main_form_fixture.h"
+#include "support/batch_run.h"
 
 namespace quorvane::testing {
 namespace {
 
-std::uint32_t FixedClock() { return 43210; }
+constexpr std::uint32_t Seed = 43210;
+std::uint32_t FixedClock() { return Seed; }
 
 // A gradient with a white block, so that every filter, the edge finder
 // included, has something to change.
@@ -109,6 +111,27 @@ TEST_F(FilterCommandsTest, TheMenusHoldTheCommandTable) {
             shown[row.parent] << (action->isSeparator() ? QString("-") : action->objectName() + " " + action->text());
     }
     EXPECT_EQ(shown, listed);
+}
+
+// Every command of the menus that runs primitives is a filter of
+// quorvane-batch, and the menu item and the filter leave the same pixels.
+TEST_F(FilterCommandsTest, TheMenuAndTheBatchToolAgree) {
+    const std::string input = WriteImage("picture.bmp", Picture());
+    const std::string output = (folder / "batch.bmp").string();
+    for (const CommandRow& command : CommandRows()) {
+        if (command.steps.empty() && *command.filter == '\0') continue;
+        ASSERT_STRNE(command.filter, "") << command.name << " is not offered to quorvane-batch";
+        Open(input);
+        Selection = TRect{40, 50, 260, 170};
+        Trigger(command.name);
+
+        const BatchRun run = RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 40,50,260,170 --seed " +
+                                                          std::to_string(Seed) + " --filter " + command.filter);
+
+        ASSERT_EQ(run.status, 0) << command.filter << ": " << run.output;
+        EXPECT_TRUE(services.shown.empty()) << command.name;
+        EXPECT_TRUE(ReadBmpFile(output).SamePixels(ImageBitmap)) << command.filter;
+    }
 }
 
 TEST_F(FilterCommandsTest, StatisticsReportWithoutSnapshot) {

@@ -3,7 +3,6 @@
 // menu command does; --help lists every one with its menu path.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "filters/command_table.h"
 #include "filters/noise.h"
 #include "platform/bmp.h"
+#include "support/batch_run.h"
 #include "support/temp_files.h"
 
 namespace quorvane::testing {
@@ -18,22 +18,6 @@ namespace {
 
 constexpr std::uint32_t Seed = 4242;
 std::uint32_t FixedClock() { return Seed; }
-
-struct BatchRun {
-    int status;
-    std::string output;
-};
-
-// Runs quorvane-batch with the arguments (quoted by the caller where needed).
-BatchRun RunBatch(const std::string& arguments) {
-    const std::string command = std::string("'") + QUORVANE_BATCH + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "popen failed"};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-    return {pclose(pipe), output};
-}
 
 Bitmap RandomPicture() {
     std::mt19937 random(17);
@@ -68,7 +52,7 @@ TEST_F(BatchCommandsTest, EveryFilterRunsItsRowsPrimitivesOnTheSelection) {
         SetNoiseClock(FixedClock);
         for (const Step& step : command.steps) RunStep(step);
 
-        const BatchRun run = RunBatch("'" + input + "' '" + output + "' --select 3,2,30,15 --seed " + std::to_string(Seed) +
+        const BatchRun run = RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 3,2,30,15 --seed " + std::to_string(Seed) +
                                  " --filter " + command.filter);
 
         ASSERT_EQ(run.status, 0) << command.filter << ": " << run.output;
@@ -77,7 +61,7 @@ TEST_F(BatchCommandsTest, EveryFilterRunsItsRowsPrimitivesOnTheSelection) {
 }
 
 TEST_F(BatchCommandsTest, HelpListsEveryFilterWithItsMenuPath) {
-    const BatchRun run = RunBatch("--help");
+    const BatchRun run = RunBatch(QUORVANE_BATCH, "--help");
     ASSERT_EQ(run.status, 0) << run.output;
     for (const CommandRow& command : CommandRows()) {
         if (*command.filter == '\0') continue;
