@@ -91,8 +91,8 @@ void CustomFilter(TMathParser& parser, const std::string& red, const std::string
         const std::size_t stride = static_cast<std::size_t>(work.stride);
         PassFailure failure;
         ForRowBlocks(height, width, [&](int firstRow, int endRow) {
-            // The calling thread's block, which starts at the top row, uses the
-            // caller's parser; another block needs one of its own.
+            // The block that starts at the top row uses the caller's parser,
+            // whichever thread runs it; another block needs one of its own.
             TMathParser ownParser;
             try {
                 FilterRows(channels, firstRow == 0 ? parser : ownParser, bits + stride * static_cast<std::size_t>(firstRow),
