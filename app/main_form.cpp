@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLayout>
@@ -50,6 +49,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), view_(new PictureVi
     // Narrower menu bar items, so the six menus fit in the narrowest window.
     menuBar()->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 5px; }");
     ClientArea()->setCursor(Qt::CrossCursor);
+    QPalette grey = ClientArea()->palette();
+    grey.setColor(QPalette::Window, FormGrey);
+    ClientArea()->setPalette(grey);
     view_->onMouseDown = [this](Qt::MouseButton button, QPoint pixel) {
         RunGuarded([&] { FormMouseDown(button, pixel.x(), pixel.y()); });
     };
@@ -62,7 +64,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), view_(new PictureVi
             DrawClientArea();
             // The loupe shows what now lies under the pointer.
             if (ClientArea()->underMouse()) {
-                const QPoint pixel = view_->ToPicture(ClientArea()->mapFromGlobal(QCursor::pos()));
+                const QPoint pixel = view_->PointerPixel();
                 FormMouseMove(pixel.x(), pixel.y());
             }
         });
@@ -134,7 +136,7 @@ QSize TMainForm::ClientAreaRoom() const { return ClientRoom(this) - QSize(0, men
 // reaches past it; one the user moved off it stays where it is otherwise.
 void TMainForm::FitClientArea() {
     fittedRoom_ = ClientAreaRoom();
-    view_->Fit(QSize(std::max(ImageBitmap.Width(), MinimumClientWidth), ImageBitmap.Height()), fittedRoom_);
+    view_->Fit(QSize(ImageBitmap.Width(), ImageBitmap.Height()), fittedRoom_, MinimumClientWidth);
     if (!isVisible()) return;
     const QSize before = size();
     layout()->activate();
@@ -172,16 +174,23 @@ void TMainForm::DrawClientArea() {
     const QPoint origin = view_->Origin();
     DrawBitmapInto(ImageBitmap, buffer, origin);
     QPainter painter(&buffer);
-    // Grey where the image does not reach, so each pixel is written once.
-    const int imageEnd = std::max(0, ImageBitmap.Width() - origin.x());
-    if (imageEnd < buffer.width()) painter.fillRect(imageEnd, 0, buffer.width() - imageEnd, buffer.height(), FormGrey);
+    // Grey where the image does not reach, so each pixel is written once:
+    // beside a narrow image, and below it where the area's last logical unit
+    // holds more device pixels than the image has left.
+    const int imageRight = std::max(0, ImageBitmap.Width() - origin.x());
+    const int imageBottom = std::max(0, ImageBitmap.Height() - origin.y());
+    if (imageRight < buffer.width()) painter.fillRect(imageRight, 0, buffer.width() - imageRight, buffer.height(), FormGrey);
+    if (imageBottom < buffer.height())
+        painter.fillRect(0, imageBottom, std::min(imageRight, buffer.width()), buffer.height() - imageBottom, FormGrey);
     // A repaint while the button is down shows the selection as a release
     // would complete it, and leaves the selection itself alone.
     const TRect frame = Normalised(Selection);
     painter.translate(-origin);
     DrawSelectionFrame(painter, frame);
     if (pressed_) DrawPressMarker(painter);
+    // The texts keep their logical places and sizes.
     painter.resetTransform();
+    painter.scale(client->Ratio(), client->Ratio());
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);

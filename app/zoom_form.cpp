@@ -43,14 +43,20 @@ void SampleScreen(const QImage& screen, int x, int y) {
     }
 }
 
-// Draws ZoomBitmap at the top-left of `area`, each pixel as a 2 x 2 block;
-// what falls beyond the area is dropped.
-void ShowDoubled(QImage& area) {
-    for (int y = 0; y < area.height() && y / 2 < SampleHeight; ++y) {
-        const std::uint8_t* from = ZoomBitmap.ScanLine(y / 2);
+// Draws ZoomBitmap at the top-left of `area`, each pixel as a block of 2 x 2
+// logical units (`ratio` device pixels each); what falls beyond the area is
+// dropped.
+void ShowDoubled(QImage& area, qreal ratio) {
+    const qreal block = 2 * ratio;
+    for (int y = 0; y < area.height(); ++y) {
+        const int row = static_cast<int>(y / block);
+        if (row >= SampleHeight) break;
+        const std::uint8_t* from = ZoomBitmap.ScanLine(row);
         auto* to = reinterpret_cast<QRgb*>(area.scanLine(y));
-        for (int x = 0; x < area.width() && x / 2 < SampleWidth; ++x) {
-            const std::uint8_t* pixel = from + 3 * (x / 2);
+        for (int x = 0; x < area.width(); ++x) {
+            const int column = static_cast<int>(x / block);
+            if (column >= SampleWidth) break;
+            const std::uint8_t* pixel = from + 3 * column;
             to[x] = qRgb(pixel[2], pixel[1], pixel[0]);
         }
     }
@@ -62,8 +68,10 @@ TZoomForm::TZoomForm(QWidget* parent) : QWidget(parent), canvas_(new Canvas(this
     setObjectName("ZoomForm");
     setWindowTitle("Zoom");
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QPalette black = canvas_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    canvas_->setPalette(black);
     canvas_->SetClientSize(ClientWidth, ClientHeight);
-    canvas_->Buffer().fill(Qt::black);
     setFixedSize(ClientWidth, ClientHeight);
     move(574, 110);
 }
@@ -84,7 +92,7 @@ void TMainForm::FormMouseMove(int x, int y) {
     if (ZoomForm == nullptr) return;
     const QPoint pointer = View()->ToClient({x, y});
     SampleScreen(ClientArea()->Buffer(), pointer.x(), pointer.y());
-    ShowDoubled(ZoomForm->ClientArea()->Buffer());
+    ShowDoubled(ZoomForm->ClientArea()->Buffer(), ZoomForm->ClientArea()->Ratio());
     ZoomForm->ClientArea()->update();
 }
 

@@ -258,7 +258,7 @@ void TRetouchForm::ShowPicture(QRect part) {
     const QPoint place = ImagePanel->ToClient(shown.topLeft());
     painter.drawImage(place, WrapBitmap(picture_), shown);
     painter.end();
-    Image->update(QRect(place, shown.size()));
+    Image->UpdatePixels(QRect(place, shown.size()));
 }
 
 // Shows the square a dab may have changed.

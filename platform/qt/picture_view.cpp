@@ -41,7 +41,6 @@ PictureView::PictureView(QWidget* parent, int margin)
     for (QScrollBar* bar : {across_, down_}) {
         bar->hide();
         bar->setRange(0, 0);
-        bar->setSingleStep(LineStep);
         bar->setFocusPolicy(Qt::NoFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this] { Scrolled(); });
     }
@@ -64,7 +63,7 @@ PictureView::PictureView(QWidget* parent, int margin)
     Fit({0, 0}, {0, 0});
 }
 
-void PictureView::Fit(QSize picture, QSize room) {
+void PictureView::Fit(QSize picture, QSize room, int minimumWidth) {
     const QSignalBlocker blockAcross(across_), blockDown(down_);
     if (picture != picture_) {
         across_->setValue(0);
@@ -73,23 +72,30 @@ void PictureView::Fit(QSize picture, QSize room) {
     picture_ = picture;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, across_);
     const QSize space = room - QSize(2 * margin_, 2 * margin_);
+    const QSize needed(std::max(minimumWidth, Canvas::LogicalUnits(picture.width(), client_->Ratio())),
+                       Canvas::LogicalUnits(picture.height(), client_->Ratio()));
     // Each bar takes room from the other direction.
-    bool across = picture.width() > space.width();
-    bool down = picture.height() > space.height() - (across ? bar : 0);
-    across = picture.width() > space.width() - (down ? bar : 0);
-    const QSize area(across ? std::max(bar, space.width() - (down ? bar : 0)) : picture.width(),
-                     down ? std::max(bar, space.height() - (across ? bar : 0)) : picture.height());
+    bool across = needed.width() > space.width();
+    bool down = needed.height() > space.height() - (across ? bar : 0);
+    across = needed.width() > space.width() - (down ? bar : 0);
+    const QSize area(across ? std::max(bar, space.width() - (down ? bar : 0)) : needed.width(),
+                     down ? std::max(bar, space.height() - (across ? bar : 0)) : needed.height());
     client_->SetClientSize(area.width(), area.height());
-    across_->setRange(0, std::max(0, picture.width() - area.width()));
-    across_->setPageStep(area.width());
+    const QSize shown = client_->Buffer().size();
+    across_->setRange(0, std::max(0, picture.width() - shown.width()));
+    across_->setPageStep(shown.width());
+    across_->setSingleStep(LinePixels());
     across_->setGeometry(margin_, margin_ + area.height(), area.width(), bar);
     across_->setVisible(across);
-    down_->setRange(0, std::max(0, picture.height() - area.height()));
-    down_->setPageStep(area.height());
+    down_->setRange(0, std::max(0, picture.height() - shown.height()));
+    down_->setPageStep(shown.height());
+    down_->setSingleStep(LinePixels());
     down_->setGeometry(margin_ + area.width(), margin_, bar, area.height());
     down_->setVisible(down);
     setFixedSize(area + QSize(2 * margin_ + (down ? bar : 0), 2 * margin_ + (across ? bar : 0)));
 }
+
+int PictureView::LinePixels() const { return qRound(LineStep * client_->Ratio()); }
 
 bool PictureView::Scrolls() const { return across_->maximum() > 0 || down_->maximum() > 0; }
 
@@ -116,7 +122,8 @@ void PictureView::AutoScroll() {
         autoScroll_.stop();
         return;
     }
-    const QPoint step(EdgeStep(pointer_.x(), client_->width()), EdgeStep(pointer_.y(), client_->height()));
+    const QSize shown = client_->Buffer().size();
+    const QPoint step(EdgeStep(pointer_.x(), shown.width()), EdgeStep(pointer_.y(), shown.height()));
     if (!step.isNull()) ScrollTo(Origin() + step);
 }
 
@@ -125,22 +132,23 @@ void PictureView::AutoScroll() {
 void PictureView::wheelEvent(QWheelEvent* event) {
     QPoint angle = event->angleDelta();
     if ((event->modifiers() & Qt::ShiftModifier) && angle.x() == 0) angle = {angle.y(), 0};
-    ScrollTo(Origin() - angle * QApplication::wheelScrollLines() * LineStep / WheelNotch);
+    ScrollTo(Origin() - angle * QApplication::wheelScrollLines() * LinePixels() / WheelNotch);
     event->accept();
 }
 
 // Arrows move a line, Page Up/Down an area's height (with Shift its width),
 // Home shows the top-left corner and End the bottom-right one.
 void PictureView::keyPressEvent(QKeyEvent* event) {
-    const QSize page = client_->size();
+    const QSize page = client_->Buffer().size();
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const QPoint pageStep = shift ? QPoint(page.width(), 0) : QPoint(0, page.height());
     const QPoint origin = Origin();
+    const int line = LinePixels();
     switch (event->key()) {
-        case Qt::Key_Left: ScrollTo(origin - QPoint(LineStep, 0)); break;
-        case Qt::Key_Right: ScrollTo(origin + QPoint(LineStep, 0)); break;
-        case Qt::Key_Up: ScrollTo(origin - QPoint(0, LineStep)); break;
-        case Qt::Key_Down: ScrollTo(origin + QPoint(0, LineStep)); break;
+        case Qt::Key_Left: ScrollTo(origin - QPoint(line, 0)); break;
+        case Qt::Key_Right: ScrollTo(origin + QPoint(line, 0)); break;
+        case Qt::Key_Up: ScrollTo(origin - QPoint(0, line)); break;
+        case Qt::Key_Down: ScrollTo(origin + QPoint(0, line)); break;
         case Qt::Key_PageUp: ScrollTo(origin - pageStep); break;
         case Qt::Key_PageDown: ScrollTo(origin + pageStep); break;
         case Qt::Key_Home: ScrollTo({0, 0}); break;

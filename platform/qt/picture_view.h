@@ -6,7 +6,9 @@
 // back buffer of the visible part, which the owner draws on onScroll.
 //
 // Mouse positions reach the owner as picture pixels: this is the one place
-// where client and picture coordinates meet.
+// where client and picture coordinates meet. One picture pixel is one device
+// pixel at any device-pixel ratio, so a picture of W x H pixels takes W x H
+// divided by the ratio (rounded up) of the toolkit's logical units.
 #pragma once
 
 #include <QFrame>
@@ -29,19 +31,23 @@ public:
     Canvas* Client() const { return client_; }
 
     // Sizes the view for a picture of `picture` pixels in at most `room`
-    // (margins included): the picture's size when it fits, else the room with
-    // the bars that are needed. A picture of another size starts at its
-    // top-left corner; otherwise the part shown stays, as far as it can.
-    // The caller draws the area afterwards.
-    void Fit(QSize picture, QSize room);
+    // logical units (margins included): the picture's size when it fits, at
+    // least `minimumWidth` units wide, else the room with the bars that are
+    // needed. A picture of another size starts at its top-left corner;
+    // otherwise the part shown stays, as far as it can. The caller draws the
+    // area afterwards.
+    void Fit(QSize picture, QSize room, int minimumWidth = 0);
     bool Scrolls() const;
 
     // The picture pixel at the area's top-left corner.
     QPoint Origin() const;
+    // Client coordinates are the area's buffer pixels.
     QPoint ToPicture(QPoint client) const { return client + Origin(); }
     QPoint ToClient(QPoint picture) const { return picture - Origin(); }
     // The part of the picture the area shows, in picture pixels.
-    QRect VisiblePart() const { return {Origin(), client_->size()}; }
+    QRect VisiblePart() const { return {Origin(), client_->Buffer().size()}; }
+    // The picture pixel under the pointer when the mouse was last seen.
+    QPoint PointerPixel() const { return ToPicture(pointer_); }
     // Shows the part from `origin` on, as far as the picture reaches.
     void ScrollTo(QPoint origin);
 
@@ -51,7 +57,8 @@ public:
     std::function<void(Qt::MouseButton, QPoint)> onMouseUp;
     std::function<void(QPoint)> onMouseMove;
 
-    // How far one line (an arrow key, a third of a wheel notch) moves the picture.
+    // How far one line (an arrow key, a third of a wheel notch) moves the
+    // picture, in logical units.
     static constexpr int LineStep = 20;
 
 protected:
@@ -59,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int LinePixels() const;
     void AutoScroll();
     void Scrolled();
 

@@ -4,7 +4,6 @@
 // keep the window exactly their size.
 #include <algorithm>
 
-#include "platform/bmp.h"
 #include "session/session_fixture.h"
 
 namespace quorvane::session {
@@ -27,10 +26,6 @@ Bitmap Coordinates(int width, int height) {
         }
     }
     return picture;
-}
-
-std::uint32_t ScreenColour(TColor colour) {
-    return std::uint32_t(RedOf(colour)) << 16 | GreenOf(colour) << 8 | BlueOf(colour);
 }
 
 // The one coordinate in [low, low + 4096) whose low 12 bits are these.
@@ -92,16 +87,6 @@ public:
 
     // The photo pixel the screen shows at (x, y), from the square at `low`.
     Pixel ShownAt(int x, int y, Pixel low) { return Decode(X().Pixel(x, y), low); }
-
-    // Copies the selection and reads it back from the clipboard.
-    Bitmap CopiedSelection() {
-        X().Key("ctrl+c");
-        std::optional<std::string> bmp;
-        EXPECT_TRUE(WaitFor([&] { return (bmp = X().Clipboard("image/bmp")).has_value(); }))
-            << "nothing on the clipboard";
-        if (!bmp) return {};
-        return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bmp->data()), bmp->size());
-    }
 
     // Whether `copy` holds exactly the photo's pixels from `corner` on.
     ::testing::AssertionResult IsPhotoFrom(const Bitmap& copy, Pixel corner) {

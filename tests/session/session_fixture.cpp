@@ -121,6 +121,14 @@ void SessionTest::AnswerBox(Window box, const std::string& key) {
     EXPECT_TRUE(editor_->WaitUntilHidden(box)) << "the box did not close on " << key;
 }
 
+Bitmap SessionTest::CopiedSelection() {
+    X().Key("ctrl+c");
+    std::optional<std::string> bmp;
+    EXPECT_TRUE(WaitFor([&] { return (bmp = X().Clipboard("image/bmp")).has_value(); })) << "nothing on the clipboard";
+    if (!bmp) return {};
+    return DecodeBmp(reinterpret_cast<const std::uint8_t*>(bmp->data()), bmp->size());
+}
+
 Window SessionTest::ExpectWindow(const std::string& title) {
     const std::optional<Window> window = editor_->WaitForWindow(title);
     EXPECT_TRUE(window) << "no window \"" << title << "\"; the editor's windows:" << Titles(X(), editor_->Windows());

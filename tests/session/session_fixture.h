@@ -57,6 +57,10 @@ public:
     // Closes the box with Return, as a user answers it.
     void AnswerBox(Window box, const std::string& key = "Return");
 
+    // Copies the selection (Ctrl+C in the focused main window) and reads it
+    // back from the clipboard.
+    Bitmap CopiedSelection();
+
     // A window of the editor with this title, which must appear.
     Window ExpectWindow(const std::string& title);
     // Clicks a control of a window at its place inside the window.
@@ -81,5 +85,10 @@ std::string ParamName(const ::testing::TestParamInfo<WindowManager>& info);
 
 // A picture of one colour.
 Bitmap Plain(int width, int height, TColor colour);
+
+// How the screen shows a colour (Pixels' 0xRRGGBB).
+inline std::uint32_t ScreenColour(TColor colour) {
+    return std::uint32_t(RedOf(colour)) << 16 | GreenOf(colour) << 8 | BlueOf(colour);
+}
 
 }  // namespace quorvane::session
