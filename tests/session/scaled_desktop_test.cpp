@@ -2,6 +2,7 @@
 // pixel per screen pixel, sharp, while the window's own sizes scale; the
 // screen pixel under the pointer is the image pixel a press, a release and
 // the loupe take.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -164,6 +165,40 @@ TEST_P(ScaledDesktopTest, TheLoupeShowsTheImagePixelsAroundThePointer) {
                                               pointerY - 29 + static_cast<int>(y / block)));
         };
         EXPECT_TRUE(WaitFor([&] { return Shows(X().Grab(loupe), expected); })) << Shows(X().Grab(loupe), expected).message();
+    }
+}
+
+// The retouch window shows the picture one to one too, and its eyedropper
+// takes the image pixel under the pointer: the colour swatch shows the colour
+// the screen showed there.
+TEST_P(ScaledDesktopTest, TheRetouchEyedropperPicksTheImagePixelUnderThePointer) {
+    const Bitmap picture = Noise(PictureWidth, PictureHeight);
+    for (double scale : Scales) {
+        SCOPED_TRACE("scale " + ScaleText(scale));
+        StartScaled(scale, picture);
+        Menu("alt+i", {"r", "Return"});
+        const Window retouch = ExpectWindow("Quorvane - retouch window");
+        ASSERT_NE(retouch, 0u);
+        ASSERT_TRUE(X().Activate(retouch));
+        const Rect inside = X().Geometry(retouch);
+        // A point of the picture, on an odd screen pixel.
+        const int x = inside.x + static_cast<int>(300 * scale) + 1, y = inside.y + static_cast<int>(100 * scale) + 1;
+        const auto oneToOne = [&] {
+            const std::uint32_t shown = X().Pixel(x, y);
+            for (int py = 1; py + 1 < picture.Height(); ++py)
+                for (int px = 1; px + 1 < picture.Width(); ++px)
+                    if (ScreenColour(picture.Pixel(px, py)) == shown)
+                        return X().Pixel(x + 1, y + 1) == ScreenColour(picture.Pixel(px + 1, py + 1)) &&
+                               X().Pixel(x - 1, y - 1) == ScreenColour(picture.Pixel(px - 1, py - 1));
+            return false;
+        };
+        EXPECT_TRUE(WaitFor(oneToOne)) << "the retouch window does not show the picture one to one";
+        const std::uint32_t shown = X().Pixel(x, y);
+        X().Click(x, y, 3);
+        EXPECT_TRUE(WaitFor([&] {
+            const Pixels window = X().Grab(inside);
+            return std::count(window.rgb.begin(), window.rgb.end(), shown) > 1000;
+        })) << "the swatch does not show the picked colour";
     }
 }
 
