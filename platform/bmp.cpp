@@ -391,7 +391,63 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size) {
     return DecodeRows(layout, dib, dibSize, plausible ? *rowsAt : layout.tableEnd);
 }
 
-Bitmap ReadBmpFile(const std::string& path) { return DecodeFile(path, DecodeBmp); }
+namespace {
+
+// Where the rows of a plain file start: 24 bits per pixel, uncompressed,
+// every row whole inside the file. Such rows have the Bitmap's own layout,
+// so they are read straight into their place. Nothing for every other file,
+// also a damaged one: the full decoder reads those and says what is wrong.
+struct PlainRows {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    std::uint64_t offset = 0;
+};
+
+constexpr std::size_t LongestHeaders = BmpFileHeaderSize + 124 + 16 + 256 * 4;
+
+std::optional<PlainRows> PlainRowsOf(const InputFile& file) {
+    std::array<std::uint8_t, LongestHeaders> head{};
+    const std::size_t headSize = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), head.size()));
+    file.Read(0, head.data(), headSize);
+    if (headSize < BmpFileHeaderSize || head[0] != 'B' || head[1] != 'M') return std::nullopt;
+    const std::uint64_t fileOffset = ReadLittle32(&head[10]);
+    try {
+        const DibLayout layout = ReadLayout(&head[BmpFileHeaderSize], headSize - BmpFileHeaderSize,
+                                            fileOffset >= BmpFileHeaderSize ? std::optional(fileOffset - BmpFileHeaderSize)
+                                                                         : std::nullopt,
+                                            true);
+        if (layout.bitCount != 24 || layout.compression != Uncompressed || layout.width == 0) return std::nullopt;
+        const std::uint64_t offset = fileOffset >= BmpFileHeaderSize + layout.headersEnd
+                                         ? fileOffset
+                                         : BmpFileHeaderSize + layout.tableEnd;
+        const std::uint64_t rowsSize = std::uint64_t{Bitmap::StrideFor(layout.width)} * std::uint64_t(layout.height);
+        if (offset > file.Size() || file.Size() - offset < rowsSize) return std::nullopt;
+        return PlainRows{layout.width, layout.height, layout.topDown, offset};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+Bitmap ReadPlainRows(const InputFile& file, const PlainRows& rows) {
+    Bitmap image(rows.width, rows.height);
+    const auto stride = static_cast<std::ptrdiff_t>(image.Stride());
+    const int firstRow = rows.topDown ? 0 : rows.height - 1;
+    file.ReadStrided(rows.offset, image.ScanLine(firstRow), rows.topDown ? stride : -stride, image.Stride(),
+                     static_cast<std::size_t>(rows.height));
+    const std::size_t used = std::size_t{3} * static_cast<std::size_t>(rows.width);
+    if (used < image.Stride())
+        for (int y = 0; y < rows.height; ++y) std::memset(image.ScanLine(y) + used, 0, image.Stride() - used);
+    return image;
+}
+
+}  // namespace
+
+Bitmap ReadBmpFile(const std::string& path) {
+    const InputFile file(path);
+    if (const std::optional<PlainRows> rows = PlainRowsOf(file)) return ReadPlainRows(file, *rows);
+    return DecodeFile(path, DecodeBmp);
+}
 
 void WriteBmpFile(const Bitmap& image, const std::string& path) {
     const bool empty = image.Empty();

@@ -118,24 +118,65 @@ void FlushFolderOf(const std::string& path) {
     if (fd.Get() >= 0) fsync(fd.Get());
 }
 
+// Moves `count` pieces of `size` bytes, piece i at first + i * step, with
+// `move` (a readv- or writev-like call over the pieces from the given one on
+// that returns how many bytes it moved, at least one, or throws), in batches
+// the system takes.
+template <typename Move>
+void MoveStrided(std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std::size_t count, const Move& move) {
+    if (size == 0) return;
+    constexpr std::size_t Batch = IOV_MAX < 1024 ? IOV_MAX : 1024;
+    std::vector<iovec> pieces;
+    pieces.reserve(std::min(count, Batch));
+    std::size_t done = 0;
+    while (done < count) {
+        pieces.clear();
+        const std::size_t batch = std::min(count - done, Batch);
+        for (std::size_t i = 0; i < batch; ++i) pieces.push_back({first + static_cast<std::ptrdiff_t>(done + i) * step, size});
+        std::size_t index = 0;
+        while (index < pieces.size()) {
+            std::size_t left = move(&pieces[index], static_cast<int>(pieces.size() - index));
+            while (index < pieces.size() && left >= pieces[index].iov_len) left -= pieces[index++].iov_len;
+            if (index < pieces.size()) {
+                pieces[index].iov_base = static_cast<std::uint8_t*>(pieces[index].iov_base) + left;
+                pieces[index].iov_len -= left;
+            }
+        }
+        done += batch;
+    }
+}
+
 }  // namespace
 
-FileContents::FileContents(const std::string& path) {
-    const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) ThrowFileError("Cannot open file", path, errno);
+InputFile::InputFile(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) ThrowFileError("Cannot open file", path, errno);
     struct stat info {};
-    if (fstat(fd.Get(), &info) != 0) ThrowFileError("Cannot open file", path, errno);
-    if (!S_ISREG(info.st_mode)) ThrowFileError("Cannot open file", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    size_ = static_cast<std::size_t>(info.st_size);
-    bytes_ = PixelStorage(size_);
-    std::size_t done = 0;
-    while (done < size_) {
-        const ssize_t got = read(fd.Get(), bytes_.Data() + done, size_ - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ThrowFileError("Cannot read file", path, errno);
-        if (got == 0) ThrowFileError("Cannot read file", path, "It became shorter while it was read.");
-        done += static_cast<std::size_t>(got);
+    const int error = fstat(fd_, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? (S_ISDIR(info.st_mode) ? EISDIR : EINVAL) : 0;
+    if (error != 0) {
+        close(fd_);
+        ThrowFileError("Cannot open file", path, error);
     }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+InputFile::~InputFile() { close(fd_); }
+
+void InputFile::ReadStrided(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
+                            std::size_t count) const {
+    MoveStrided(first, step, size, count, [&](const iovec* pieces, int number) {
+        for (;;) {
+            const ssize_t got = preadv(fd_, pieces, number, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) ThrowFileError("Cannot read file", path_, errno);
+            if (got == 0) ThrowFileError("Cannot read file", path_, "It became shorter while it was read.");
+            offset += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+    });
+}
+
+FileContents::FileContents(const InputFile& file) : bytes_(file.Size()), size_(file.Size()) {
+    file.Read(0, bytes_.Data(), size_);
 }
 
 Bitmap DecodeFile(const std::string& path, Bitmap (*decode)(const std::uint8_t* data, std::size_t size)) {
@@ -209,32 +250,17 @@ void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step,
         for (std::size_t i = 0; i < count; ++i) Write(first + static_cast<std::ptrdiff_t>(i) * step, size);
         return;
     }
-    constexpr std::size_t Batch = IOV_MAX < 1024 ? IOV_MAX : 1024;
-    std::vector<iovec> pieces;
-    pieces.reserve(Batch);
-    std::size_t done = 0;
-    while (done < count) {
-        pieces.clear();
-        const std::size_t batch = std::min(count - done, Batch);
-        for (std::size_t i = 0; i < batch; ++i)
-            pieces.push_back({const_cast<std::uint8_t*>(first + static_cast<std::ptrdiff_t>(done + i) * step), size});
-        std::size_t index = 0;
-        while (index < pieces.size()) {
-            const ssize_t written = writev(fd_, &pieces[index], static_cast<int>(pieces.size() - index));
+    MoveStrided(const_cast<std::uint8_t*>(first), step, size, count, [&](const iovec* pieces, int number) {
+        for (;;) {
+            const ssize_t written = writev(fd_, pieces, number);
             if (written < 0 && errno == EINTR) continue;
             if (written <= 0) {
                 if (written == 0) errno = ENOSPC;
                 Fail();
             }
-            auto left = static_cast<std::size_t>(written);
-            while (index < pieces.size() && left >= pieces[index].iov_len) left -= pieces[index++].iov_len;
-            if (index < pieces.size()) {
-                pieces[index].iov_base = static_cast<std::uint8_t*>(pieces[index].iov_base) + left;
-                pieces[index].iov_len -= left;
-            }
+            return static_cast<std::size_t>(written);
         }
-        done += batch;
-    }
+    });
 }
 
 void ReplacingFile::Commit() {

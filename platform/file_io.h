@@ -12,13 +12,39 @@
 
 namespace quorvane {
 
-// A file's bytes, read whole into memory with read(): a file that shrinks or
-// fails while it is read is an Error like any other, never a signal. Throws
-// Error "Cannot open file "PATH". REASON" when it cannot be opened and
-// "Cannot read file "PATH". REASON" when reading it fails.
+// A file open for reading with read(): a file that shrinks or fails while
+// it is read is an Error like any other, never a signal. Throws Error
+// "Cannot open file "PATH". REASON" when it cannot be opened and "Cannot read
+// file "PATH". REASON" when reading it fails.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The size when it was opened.
+    std::uint64_t Size() const { return size_; }
+
+    // Reads `count` pieces of `size` bytes from byte `offset` of the file on,
+    // piece i landing at first + i * step (step may be negative): the rows of
+    // a picture in either order, straight into their place.
+    void ReadStrided(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
+                     std::size_t count) const;
+    void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const { ReadStrided(offset, data, 0, size, 1); }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// A file's bytes, read whole into memory through InputFile, with its errors.
 class FileContents {
 public:
-    explicit FileContents(const std::string& path);
+    explicit FileContents(const std::string& path) : FileContents(InputFile(path)) {}
+    explicit FileContents(const InputFile& file);
 
     const std::uint8_t* Data() const { return bytes_.Data(); }
     std::size_t Size() const { return size_; }

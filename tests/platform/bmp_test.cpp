@@ -498,6 +498,46 @@ TEST_F(BmpFiles, ReadErrorsNameTheFile) {
     EXPECT_THROW(ReadBmpFile(Path("missing.bmp")), Error);
 }
 
+// 24-bit files whose rows lie whole in the file are read straight into the
+// picture; every other file goes through the decoder. Either way a file reads
+// as its bytes decode, with the padding zero.
+TEST_F(BmpFiles, ReadingAFileGivesWhatDecodingItsBytesGives) {
+    const Bytes paddedRow = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE};
+    const Bytes otherRow = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0xDD, 0xDD, 0xDD};
+    const DibLayout bottomUp{.width = 3, .height = 2, .rows = {paddedRow, otherRow}};
+    DibLayout topDown = bottomUp;
+    topDown.height = -2;
+    DibLayout v5 = bottomUp;
+    v5.headerSize = 124;
+    DibLayout gap = bottomUp;
+    gap.fileOffset = 14 + 40 + 8;
+    Bytes gapFile = BmpBytes(gap);
+    gapFile.insert(gapFile.begin() + 14 + 40, 8, 0x77);
+    Bytes trailing = BmpBytes(bottomUp);
+    trailing.insert(trailing.end(), 5, 0x55);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"bottom-up, padding not zero", BmpBytes(bottomUp)},
+        {"top-down", BmpBytes(topDown)},
+        {"124-byte header", BmpBytes(v5)},
+        {"rows past a gap", gapFile},
+        {"bytes after the rows", trailing},
+        {"last row without its padding", Cut(BmpBytes(bottomUp), BmpBytes(bottomUp).size() - 3)},
+        {"8 bits per pixel", BmpBytes({.width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}})},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = Path("read.bmp");
+        WriteAll(path, test.file);
+        const Bitmap read = ReadBmpFile(path);
+        EXPECT_EQ(PictureOf(read), PictureOf(DecodeBmp(test.file.data(), test.file.size())));
+        EXPECT_TRUE(PaddingIsZero(read));
+    }
+}
+
 TEST_F(BmpFiles, WriteIntoAMissingFolderFails) {
     try {
         WriteBmpFile(Patterned(2, 2), Path("no/such/folder/out.bmp"));
