@@ -55,7 +55,8 @@ compare() {
 # are installed and quorvane's programs built, moves to a fresh work folder
 # (removed at exit) and makes the photo there from `width` and `height`:
 # photo.jpg, photo.bmp (24-bit) and photo.ppm (the same decoded pixels).
-# Sets `batch` to quorvane-batch.
+# Sets `batch` to quorvane-batch. The Magicks use every core
+# (OMP_NUM_THREADS), as quorvane does.
 bench_setup() {
   local name=$1 build tool program
   build=$(cd "${2:?usage: $name.sh BUILD_DIR}" && pwd)
@@ -68,6 +69,7 @@ bench_setup() {
   for program in "$batch" "$make_photo"; do
     [[ -x $program ]] || { echo "$name: $program is not built" >&2; exit 2; }
   done
+  export OMP_NUM_THREADS=$(nproc)
   work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-$name.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   cd "$work"
@@ -77,12 +79,32 @@ bench_setup() {
   djpeg -pnm -outfile photo.ppm photo.jpg
 }
 
-# bench_setup_with_magick_and_vips NAME BUILD_DIR: bench_setup for a
-# comparison with ImageMagick 6 and libvips; sets `magick` to convert and
+# bench_setup_with_peers NAME BUILD_DIR: bench_setup for a comparison with
+# ImageMagick 6, GraphicsMagick and libvips; sets `magick` to convert and
 # adds photo.v, the photo in vips's own format.
-bench_setup_with_magick_and_vips() {
+bench_setup_with_peers() {
   magick=/usr/bin/convert
-  bench_setup "$1" "$2" "$magick" vips
+  bench_setup "$1" "$2" "$magick" gm vips
   vips copy photo.ppm photo.v
-  echo "photo: ${width}x${height}, BMP $(stat -c %s photo.bmp) bytes, PPM $(stat -c %s photo.ppm) bytes"
+  echo "photo: ${width}x${height}, BMP $(stat -c %s photo.bmp) bytes, PPM $(stat -c %s photo.ppm) bytes," \
+    "OMP_NUM_THREADS=$OMP_NUM_THREADS"
+}
+
+# peers NAME "QUORVANE_OPTIONS" "MAGICK_OPTIONS" "GM_OPTIONS" "VIPS_OPERATION":
+# quorvane-batch from photo.bmp with the options against convert and gm
+# convert from photo.ppm with theirs and vips with the operation, each pair
+# allowed `allowed` (default 0.8), so quorvane must be ahead of the fastest.
+# An empty peer argument: that tool has no such operation.
+peers() {
+  local name=$1 ours="'$batch' photo.bmp ours.bmp $2" magickOptions=$3 gmOptions=$4 vipsOperation=$5
+  local limit=${allowed:-0.8}
+  if [[ -n $magickOptions ]]; then
+    compare "$name / ImageMagick" "$limit" ours.bmp "$ours" magick.ppm "'$magick' photo.ppm $magickOptions magick.ppm"
+  fi
+  if [[ -n $gmOptions ]]; then
+    compare "$name / GraphicsMagick" "$limit" ours.bmp "$ours" gm.ppm "gm convert photo.ppm $gmOptions gm.ppm"
+  fi
+  if [[ -n $vipsOperation ]]; then
+    compare "$name / libvips" "$limit" ours.bmp "$ours" vips.v "vips $vipsOperation"
+  fi
 }
