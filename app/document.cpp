@@ -140,6 +140,8 @@ bool OpenNamedFile(const std::string& path) {
     }
 }
 
+bool IsBmpFileName(const std::string& path) { return KindOf(path) == ImageKind::Bmp; }
+
 bool SaveImageFile(const std::string& path) {
     switch (KindOf(path)) {
         case ImageKind::Bmp:

@@ -98,6 +98,8 @@ bool OpenFile(const std::string& path);
 // fails with an error (which is passed on), so Save cannot overwrite the file
 // that failed.
 bool OpenNamedFile(const std::string& path);
+// Whether SaveImageFile writes `path` as a BMP file.
+bool IsBmpFileName(const std::string& path);
 // Writes ImageBitmap as BMP or JPEG by the same substring rule. True when
 // the file was written.
 bool SaveImageFile(const std::string& path);

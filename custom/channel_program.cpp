@@ -71,7 +71,7 @@ void ChannelProgram::EvaluateRow(const std::uint8_t* row, int width, std::uint8_
         for (const std::uint8_t* pixel = row; pixel != end; pixel += 3) *results++ = result(pixel);
     };
     if (table_.empty() && compiled_) {
-        each([this](const std::uint8_t* pixel) { return compiled_->Evaluate(PixelValues(pixel)); });
+        compiled_->EvaluateRow(row, width, results);
     } else if (table_.empty()) {
         each([&](const std::uint8_t* pixel) { return Remembered(pixel, scratch); });
     } else if (tableBytes_.empty()) {

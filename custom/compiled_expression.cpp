@@ -234,6 +234,87 @@ long double CompiledExpression::Run(const std::vector<Instruction>& program,
     return operands[0];
 }
 
+namespace {
+
+// Pixels an instruction runs over at a time.
+constexpr int Lanes = 64;
+using Lane = std::array<long double, Lanes>;
+
+std::array<std::uint8_t, VariableCount> PixelValues(const std::uint8_t* pixel) { return {pixel[2], pixel[1], pixel[0]}; }
+
+}  // namespace
+
+// Every instruction runs over all the lanes before the next one: the same
+// operations on the same values as the pixel-by-pixel run, in the same order
+// for each pixel. Only which pixel's error comes first may differ, so a
+// caller that catches one runs the pixels one by one again.
+void CompiledExpression::RunLanes(const std::uint8_t* pixels, int count, std::uint8_t* results) const {
+    using namespace expression;
+    std::array<Lane, MaximumOperands> operands;
+    std::array<bool, Lanes> fault{};
+    Lane operand;
+    int top = -1;
+    const auto each = [count](auto step) {
+        for (int lane = 0; lane < count; ++lane) step(lane);
+    };
+    for (const Instruction& instruction : program_) {
+        const bool fromStack = instruction.source == Source::Stack;
+        switch (instruction.source) {
+            case Source::Stack: break;
+            case Source::Variable: {
+                const int byte = 2 - static_cast<int>(instruction.variable);
+                each([&](int lane) { operand[lane] = pixels[3 * lane + byte]; });
+                break;
+            }
+            case Source::Constant: operand.fill(instruction.constant); break;
+            case Source::Table: {
+                const Table& table = tables_[instruction.table];
+                each([&](int lane) {
+                    bool faulted = false;
+                    operand[lane] = Look(table, PixelValues(pixels + 3 * lane), faulted);
+                    fault[lane] = fault[lane] || faulted;
+                });
+                break;
+            }
+        }
+        const Lane& right = IsBinary(instruction.operation) && fromStack ? operands[top--] : operand;
+        Lane& target = instruction.operation == Operation::Push ? operands[++top] : operands[top];
+        const auto faultable = [&](int lane, std::optional<long double> result) {
+            fault[lane] = fault[lane] || !result;
+            target[lane] = result.value_or(0);
+        };
+        switch (instruction.operation) {
+            case Operation::Push: each([&](int lane) { target[lane] = right[lane]; }); break;
+            case Operation::Add: each([&](int lane) { target[lane] = Sum(target[lane], right[lane]); }); break;
+            case Operation::Subtract:
+                each([&](int lane) { target[lane] = Difference(target[lane], right[lane]); });
+                break;
+            case Operation::Multiply: each([&](int lane) { target[lane] = Product(target[lane], right[lane]); }); break;
+            case Operation::Divide:
+                each([&](int lane) { faultable(lane, Quotient(target[lane], right[lane])); });
+                break;
+            case Operation::Power: each([&](int lane) { faultable(lane, Power(target[lane], right[lane])); }); break;
+            case Operation::Negate: each([&](int lane) { target[lane] = -target[lane]; }); break;
+            case Operation::Function:
+                each([&](int lane) { faultable(lane, Apply(instruction.function, target[lane])); });
+                break;
+        }
+    }
+    each([&](int lane) { results[lane] = fault[lane] ? 0 : ChannelByte(operands[0][lane]); });
+}
+
+void CompiledExpression::EvaluateRow(const std::uint8_t* row, int width, std::uint8_t* results) const {
+    for (int first = 0; first < width; first += Lanes) {
+        const int count = std::min(Lanes, width - first);
+        const std::uint8_t* pixels = row + std::size_t{3} * static_cast<std::size_t>(first);
+        try {
+            RunLanes(pixels, count, results + first);
+        } catch (const Error&) {
+            for (int lane = 0; lane < count; ++lane) results[first + lane] = Evaluate(PixelValues(pixels + 3 * lane));
+        }
+    }
+}
+
 std::size_t CompiledExpression::TableEntries() const {
     std::size_t entries = 0;
     for (const Table& table : tables_) entries += table.values.size();

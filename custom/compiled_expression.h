@@ -64,6 +64,11 @@ public:
     // result, 0 after a fault. Throws the overflow error as the parser would.
     std::uint8_t Evaluate(const std::array<std::uint8_t, VariableCount>& values) const;
 
+    // results[x] := Evaluate of pixel x of the row (bytes blue, green, red).
+    // Runs each instruction over many pixels at a time; throws what Evaluate
+    // of the first pixel that raises an error throws.
+    void EvaluateRow(const std::uint8_t* row, int width, std::uint8_t* results) const;
+
     // The entries of all its tables: what compiling cost beyond the parse.
     std::size_t TableEntries() const;
 
@@ -87,6 +92,7 @@ private:
     long double Run(const std::vector<Instruction>& program, const std::array<std::uint8_t, VariableCount>& values,
                     bool& fault) const;
     long double Look(const Table& table, const std::array<std::uint8_t, VariableCount>& values, bool& fault) const;
+    void RunLanes(const std::uint8_t* pixels, int count, std::uint8_t* results) const;
 
     friend class ProgramOptimiser;
 

@@ -8,6 +8,7 @@
 #include "filters/kernels/nearest_stretch.h"
 #include "filters/kernels/quarter_turn.h"
 #include "filters/mean.h"
+#include "platform/bmp.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -57,6 +58,17 @@ void ResizeImage(std::int32_t width, std::int32_t height) {
     StretchNearest(ViewOf(ImageBitmap), ViewOf(scaled));
     ImageBitmap = std::move(scaled);
     SelectAll();
+}
+
+void WriteResizedBmpFile(std::int32_t width, std::int32_t height, const std::string& path) {
+    const BusyCursor busy;
+    const ConstImageView image = ViewOf(ImageBitmap);
+    WriteBmpFile(
+        width, height,
+        [&](int firstRow, int count, std::uint8_t* rows, std::size_t stride) {
+            StretchNearestRows(image, height, firstRow, {rows, static_cast<std::ptrdiff_t>(stride), width, count});
+        },
+        path);
 }
 
 bool PseudoInterpolates(std::int32_t width, std::int32_t height, std::int32_t oldWidth, std::int32_t oldHeight) {

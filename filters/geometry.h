@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorvane {
 
@@ -32,6 +33,11 @@ void CropImage();
 // column under the target pixel's centre, and rows likewise, so nothing is
 // blended. A zero size leaves an empty image.
 void ResizeImage(std::int32_t width, std::int32_t height);
+
+// Saves as a BMP file at `path` what ResizeImage(width, height) makes of the
+// image, made as the file takes it, a band of rows at a time: the resized
+// picture is never held whole. ImageBitmap stays as it is.
+void WriteResizedBmpFile(std::int32_t width, std::int32_t height, const std::string& path);
 
 // Whether the resize dialog's pseudo interpolation, when asked for, smooths
 // a resize from oldWidth x oldHeight (the size the dialog was opened with)

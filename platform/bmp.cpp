@@ -449,17 +449,27 @@ Bitmap ReadBmpFile(const std::string& path) {
     return DecodeFile(path, DecodeBmp);
 }
 
+namespace {
+
+constexpr std::uint32_t HeadersSize = BmpFileHeaderSize + InfoHeaderSize;
+
+// The two headers of a 24-bit bottom-up file of width x height pixels.
+std::array<std::uint8_t, HeadersSize> Headers(int width, int height) {
+    const auto imageSize = static_cast<std::uint32_t>(Bitmap::StrideFor(width) * std::size_t(height));
+    std::array<std::uint8_t, HeadersSize> header{};
+    WriteBmpFileHeader(header.data(), HeadersSize + imageSize, HeadersSize);
+    WriteInfoHeader(header.data() + BmpFileHeaderSize, width, height, 24, imageSize, 0);
+    return header;
+}
+
+}  // namespace
+
 void WriteBmpFile(const Bitmap& image, const std::string& path) {
     const bool empty = image.Empty();
     const int width = empty ? 0 : image.Width();
     const int height = empty ? 0 : image.Height();
     const std::size_t stride = image.Stride();
-    const auto imageSize = static_cast<std::uint32_t>(empty ? 0 : stride * std::size_t(height));
-    constexpr std::uint32_t headersSize = BmpFileHeaderSize + InfoHeaderSize;
-
-    std::array<std::uint8_t, headersSize> header;
-    WriteBmpFileHeader(header.data(), headersSize + imageSize, headersSize);
-    WriteInfoHeader(header.data() + BmpFileHeaderSize, width, height, 24, imageSize, 0);
+    const auto header = Headers(width, height);
 
     ReplacingFile file(path);
     file.Write(header.data(), header.size());
@@ -470,6 +480,30 @@ void WriteBmpFile(const Bitmap& image, const std::string& path) {
         } else {
             const std::vector<std::uint8_t> blackRow(stride, 0);
             file.WriteStrided(blackRow.data(), 0, stride, std::size_t(height));
+        }
+    }
+    file.Commit();
+}
+
+void WriteBmpFile(int width, int height, const RowMaker& make, const std::string& path) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    Bitmap::CheckSize(width, height);
+    const std::size_t stride = Bitmap::StrideFor(width);
+    const auto header = Headers(width, height);
+
+    ReplacingFile file(path);
+    file.Write(header.data(), header.size());
+    if (height > 0) {
+        constexpr std::size_t BandBytes = std::size_t{4} << 20;
+        const int bandRows = static_cast<int>(std::clamp<std::size_t>(BandBytes / stride, 1, std::size_t(height)));
+        PixelStorage band(stride * static_cast<std::size_t>(bandRows));  // zero padding, never written by `make`
+        // The file holds the bottom row first: bands from the bottom up.
+        for (int end = height; end > 0; end -= bandRows) {
+            const int first = std::max(end - bandRows, 0);
+            const int count = end - first;
+            make(first, count, band.Data(), stride);
+            file.WriteStrided(band.Data() + stride * static_cast<std::size_t>(count - 1),
+                              -static_cast<std::ptrdiff_t>(stride), stride, static_cast<std::size_t>(count));
         }
     }
     file.Commit();

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,5 +35,15 @@ Bitmap ReadBmpFile(const std::string& path);
 // information header, rows padded to four bytes. The file is replaced only
 // when the whole write succeeded.
 void WriteBmpFile(const Bitmap& image, const std::string& path);
+
+// Makes rows firstRow .. firstRow + count - 1 of a picture (row 0 at the top)
+// at `rows`, `stride` bytes apart, writing Width * 3 bytes of each row and
+// nothing past them.
+using RowMaker = std::function<void(int firstRow, int count, std::uint8_t* rows, std::size_t stride)>;
+
+// Writes what WriteBmpFile writes for a width x height picture whose rows
+// `make` makes a band of a few megabytes at a time, as the file takes them:
+// the whole picture is never held.
+void WriteBmpFile(int width, int height, const RowMaker& make, const std::string& path);
 
 }  // namespace quorvane

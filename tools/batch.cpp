@@ -119,6 +119,21 @@ void PrintStatistics() {
     std::printf("%s\n", LineBreaksAs(StatisticsText(MeasureImage(), CurrentFileName), "\n").c_str());
 }
 
+// --resize's value: WIDTH,HEIGHT[,smooth].
+struct ResizeRequest {
+    std::int32_t width;
+    std::int32_t height;
+    bool smooth;
+};
+
+std::optional<ResizeRequest> ParseResize(const std::string& value) {
+    const std::string smoothSuffix = ",smooth";
+    const bool smooth = value.ends_with(smoothSuffix);
+    const auto size = ParseNumbers(smooth ? value.substr(0, value.size() - smoothSuffix.size()) : value, 2, 1, INT32_MAX);
+    if (!size) return std::nullopt;
+    return ResizeRequest{static_cast<std::int32_t>((*size)[0]), static_cast<std::int32_t>((*size)[1]), smooth};
+}
+
 using Action = std::function<void()>;
 
 // An option with a value: what a bad value is told, and the action it makes
@@ -173,15 +188,11 @@ const ValueOption ValueOptions[] = {
      }},
     {"--resize", "WIDTH,HEIGHT or WIDTH,HEIGHT,smooth (sizes from 1)",
      [](const std::string& value) -> std::optional<Action> {
-         const std::string smoothSuffix = ",smooth";
-         const bool smooth = value.ends_with(smoothSuffix);
-         const auto size = ParseNumbers(smooth ? value.substr(0, value.size() - smoothSuffix.size()) : value, 2, 1,
-                                        INT32_MAX);
-         if (!size) return std::nullopt;
-         const auto width = static_cast<std::int32_t>((*size)[0]);
-         const auto height = static_cast<std::int32_t>((*size)[1]);
-         return [width, height, smooth] {
-             ResizeWithPseudoInterpolation(width, height, ImageBitmap.Width(), ImageBitmap.Height(), smooth);
+         const std::optional<ResizeRequest> resize = ParseResize(value);
+         if (!resize) return std::nullopt;
+         return [resize] {
+             ResizeWithPseudoInterpolation(resize->width, resize->height, ImageBitmap.Width(), ImageBitmap.Height(),
+                                           resize->smooth);
              ReDraw();
          };
      }},
@@ -206,6 +217,7 @@ const ValueOption* FindValueOption(const std::string& name) {
 int Run(int argc, char** argv) {
     std::vector<std::string> positional;
     std::vector<Action> actions;
+    std::optional<ResizeRequest> lastResize;  // when the last option is --resize
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -214,6 +226,7 @@ int Run(int argc, char** argv) {
         }
         if (argument == "--statistics") {
             actions.push_back(PrintStatistics);
+            lastResize.reset();
         } else if (const ValueOption* option = FindValueOption(argument)) {
             if (i + 1 >= argc) return Usage(argument + " needs a value");
             const std::string value = argv[++i];
@@ -223,6 +236,7 @@ int Run(int argc, char** argv) {
                 return Usage(argument + " takes " + option->expects + ", not " + value);
             }
             actions.push_back(std::move(*action));
+            lastResize = argument == "--resize" ? ParseResize(value) : std::nullopt;
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
             return Usage("unknown option " + argument);
         } else {
@@ -230,6 +244,10 @@ int Run(int argc, char** argv) {
         }
     }
     if (positional.size() != 2) return Usage("give one INPUT and one OUTPUT file");
+    // A resize without smoothing just before a BMP save writes the rows as
+    // it makes them, without holding the resized picture.
+    const bool resizeWhileSaving = lastResize && !lastResize->smooth && IsBmpFileName(positional[1]);
+    if (resizeWhileSaving) actions.pop_back();
 
     ResetDocument();
     bool saved = false;
@@ -237,7 +255,12 @@ int Run(int argc, char** argv) {
         CurrentFileName = positional[0];
         if (!(CurrentFileName == ScannerInput ? OpenScanner() : OpenFile(CurrentFileName))) return;
         for (const Action& action : actions) action();
-        saved = SaveImageFile(positional[1]);
+        if (resizeWhileSaving) {
+            WriteResizedBmpFile(lastResize->width, lastResize->height, positional[1]);
+            saved = true;
+        } else {
+            saved = SaveImageFile(positional[1]);
+        }
     });
     return finished && saved ? 0 : ExitFailed;
 }

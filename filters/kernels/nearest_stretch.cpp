@@ -33,10 +33,11 @@ void StretchRow(std::uint8_t* to, const std::uint8_t* from, const std::vector<st
 
 }  // namespace
 
-void StretchNearest(ConstImageView image, ImageView scaled) {
-    const int width = scaled.width;
-    const int height = scaled.height;
-    if (image.Empty() || scaled.Empty()) return;
+void StretchNearest(ConstImageView image, ImageView scaled) { StretchNearestRows(image, scaled.height, 0, scaled); }
+
+void StretchNearestRows(ConstImageView image, int height, int firstRow, ImageView band) {
+    const int width = band.width;
+    if (image.Empty() || band.Empty()) return;
     const int lastColumn = image.width - 1;
     std::vector<std::size_t> columnOffsets(static_cast<std::size_t>(width));
     int wordEnd = width - 1;  // the last target pixel must not write past its row
@@ -46,13 +47,13 @@ void StretchNearest(ConstImageView image, ImageView scaled) {
         if (source == lastColumn && x < wordEnd) wordEnd = x;
     }
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    ForRowBlocks(height, width, [&](int firstRow, int endRow) {
+    ForRowBlocks(band.height, width, [&](int firstBandRow, int endBandRow) {
         int previousSource = -1;
-        for (int y = firstRow; y < endRow; ++y) {
-            const int source = SourceIndex(y, image.height, height);
-            std::uint8_t* to = scaled.Row(y);
+        for (int y = firstBandRow; y < endBandRow; ++y) {
+            const int source = SourceIndex(firstRow + y, image.height, height);
+            std::uint8_t* to = band.Row(y);
             if (source == previousSource)
-                std::memcpy(to, scaled.Row(y - 1), rowBytes);
+                std::memcpy(to, band.Row(y - 1), rowBytes);
             else
                 StretchRow(to, image.Row(source), columnOffsets, wordEnd);
             previousSource = source;

@@ -10,4 +10,9 @@ namespace quorvane {
 // and rows likewise, so nothing is blended.
 void StretchNearest(ConstImageView image, ImageView scaled);
 
+// Rows firstRow .. firstRow + band.height - 1 of what StretchNearest gives
+// for a target band.width wide and `height` high, into `band`: a picture
+// made a band at a time.
+void StretchNearestRows(ConstImageView image, int height, int firstRow, ImageView band);
+
 }  // namespace quorvane
