@@ -4,7 +4,6 @@
 #include "filters/frame.h"
 #include "filters/kernels/edge_map.h"
 #include "filters/levels.h"
-#include "filters/point.h"
 
 namespace quorvane {
 
@@ -17,8 +16,7 @@ void FindEdges() {
         OutlineInBlack(ViewOf(ImageBitmap));
         StretchInterior(frame.Work(), frame.Covered());
     }
-    OptimizeLevels();
-    LogarithmChannels(0);
+    OptimizeLevelsThen(LogarithmMap(0));
 }
 
 }  // namespace quorvane

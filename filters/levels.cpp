@@ -10,12 +10,20 @@ namespace quorvane {
 // The ranges are those of the whole selection: its pixels inside the image,
 // and the OutsideImageColour that a copy holds wherever it reaches past the
 // image. The measuring pass leaves the pass state the stretch leaves too.
-void OptimizeLevels() {
+void OptimizeLevels() { OptimizeLevelsThen(PointMap::Identity()); }
+
+void OptimizeLevelsThen(const PointMap& next) {
     const InPlaceFrame frame;
     ChannelRange range = MeasureChannelRange(frame.Covered().pixels);
     frame.LeaveFullPass();
     if (frame.ReachesPastImage()) range.Widen(BytesOf(OutsideImageColour).data(), 1);
-    ApplyPointMap(frame.Covered().pixels, LevelsMap(range));
+    const PointMap levels = LevelsMap(range);
+    if (const std::optional<PointMap> both = Compose(levels, next)) {
+        ApplyPointMap(frame.Covered().pixels, *both);
+    } else {
+        ApplyPointMap(frame.Covered().pixels, levels);
+        ApplyPointMap(frame.Covered().pixels, next);
+    }
 }
 
 }  // namespace quorvane

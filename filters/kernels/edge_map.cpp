@@ -1,5 +1,7 @@
 #include "filters/kernels/edge_map.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,18 +11,39 @@
 
 namespace quorvane {
 
-void MapEdges(ImageView work) {
-    PassOverNeighbourhoods(work, [](std::uint8_t* pixel, const std::uint8_t* above, const std::uint8_t* here,
-                                    const std::uint8_t* below, int x) {
+namespace {
+
+// The edge bytes of `count` pixels whose luminances are here[0..count - 1],
+// with their neighbours in the rows above and below, into edges. Plain
+// arrays of bytes without aliasing, so that the compiler runs many pixels
+// in each instruction.
+void EdgeBytes(const std::uint8_t* __restrict above, const std::uint8_t* __restrict here,
+               const std::uint8_t* __restrict below, int count, std::uint8_t* __restrict edges) {
+    for (int x = 0; x < count; ++x) {
         const int centre = here[x];
-        const int sum = std::abs(above[x - 1] - centre) + std::abs(above[x] - centre) +
-                        std::abs(above[x + 1] - centre) + std::abs(here[x - 1] - centre) +
-                        std::abs(here[x + 1] - centre) + std::abs(below[x - 1] - centre) +
-                        std::abs(below[x] - centre) + std::abs(below[x + 1] - centre);
-        const std::uint8_t edge = static_cast<std::uint8_t>(sum / 8);
-        pixel[0] = edge;
-        pixel[1] = edge;
-        pixel[2] = edge;
+        const int sum = std::abs(above[x - 1] - centre) + std::abs(above[x] - centre) + std::abs(above[x + 1] - centre) +
+                        std::abs(here[x - 1] - centre) + std::abs(here[x + 1] - centre) +
+                        std::abs(below[x - 1] - centre) + std::abs(below[x] - centre) + std::abs(below[x + 1] - centre);
+        edges[x] = static_cast<std::uint8_t>(sum >> 3);
+    }
+}
+
+}  // namespace
+
+void MapEdges(ImageView work) {
+    PassOverNeighbourhoodRows(work, [](std::uint8_t* pixel, const std::uint8_t* above, const std::uint8_t* here,
+                                       const std::uint8_t* below, int count) {
+        constexpr int Chunk = 512;
+        std::array<std::uint8_t, Chunk> edges;
+        for (int first = 1; first <= count; first += Chunk) {
+            const int length = std::min(Chunk, count + 1 - first);
+            EdgeBytes(above + first, here + first, below + first, length, edges.data());
+            for (int x = 0; x < length; ++x, pixel += 3) {
+                pixel[0] = edges[x];
+                pixel[1] = edges[x];
+                pixel[2] = edges[x];
+            }
+        }
     });
 }
 
