@@ -47,6 +47,34 @@ void MapEdges(ImageView work) {
     });
 }
 
+// The inner index StretchInterior takes for offset i of n: i * (n - 2) div n.
+int InnerIndex(std::int64_t offset, std::int64_t size) { return static_cast<int>(offset * (size - 2) / size); }
+
+void StretchEdges(const LuminancePlane& plane, ImageView image) {
+    const int width = image.width;
+    const int height = image.height;
+    if (width < 3 || height < 3) return;
+    std::vector<int> innerColumn(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) innerColumn[x] = InnerIndex(x, width);
+    ForRowBlocks(height, width, [&](int firstRow, int endRow) {
+        std::vector<std::uint8_t> edges(static_cast<std::size_t>(width - 2));
+        int measuredRow = -1;
+        for (int y = firstRow; y < endRow; ++y) {
+            const int row = 1 + InnerIndex(y, height);
+            if (row != measuredRow)
+                EdgeBytes(plane.Row(row - 1) + 1, plane.Row(row) + 1, plane.Row(row + 1) + 1, width - 2, edges.data());
+            measuredRow = row;
+            std::uint8_t* pixel = image.Row(y);
+            for (const int column : innerColumn) {
+                pixel[0] = edges[column];
+                pixel[1] = edges[column];
+                pixel[2] = edges[column];
+                pixel += 3;
+            }
+        }
+    });
+}
+
 void OutlineInBlack(ImageView image) {
     if (image.Empty()) return;
     const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(image.width);

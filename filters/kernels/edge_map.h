@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filters/kernels/image_view.h"
+#include "filters/kernels/luminance_plane.h"
 
 namespace quorvane {
 
@@ -9,6 +10,12 @@ namespace quorvane {
 // with the mean absolute luminance difference to its eight neighbours, as
 // they were before the pass, div 8. The one-pixel ring keeps its pixels.
 void MapEdges(ImageView work);
+
+// MapEdges and StretchInterior at once, for a picture that is its own work
+// copy: each pixel of `image` (at least 3 x 3 pixels) becomes gray with the
+// edge value of the inner pixel StretchInterior takes for it, measured on
+// `plane`, the luminance of `image` before anything was written to it.
+void StretchEdges(const LuminancePlane& plane, ImageView image);
 
 // A black one-pixel outline along the outermost pixels of `image`.
 void OutlineInBlack(ImageView image);
