@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
+#include <type_traits>
 
 #include "custom/textual_evaluation.h"
 #include "platform/error.h"
@@ -242,6 +244,25 @@ using Lane = std::array<long double, Lanes>;
 
 std::array<std::uint8_t, VariableCount> PixelValues(const std::uint8_t* pixel) { return {pixel[2], pixel[1], pixel[0]}; }
 
+// step(function) with the function as a constant of its own type, so that a
+// loop inside the step is compiled for that one function.
+template <typename Step>
+void WithFunction(expression::MathFunction function, const Step& step) {
+    using expression::MathFunction;
+    switch (function) {
+        case MathFunction::Abs: return step(std::integral_constant<MathFunction, MathFunction::Abs>{});
+        case MathFunction::Atan: return step(std::integral_constant<MathFunction, MathFunction::Atan>{});
+        case MathFunction::Cos: return step(std::integral_constant<MathFunction, MathFunction::Cos>{});
+        case MathFunction::Exp: return step(std::integral_constant<MathFunction, MathFunction::Exp>{});
+        case MathFunction::Ln: return step(std::integral_constant<MathFunction, MathFunction::Ln>{});
+        case MathFunction::Round: return step(std::integral_constant<MathFunction, MathFunction::Round>{});
+        case MathFunction::Sin: return step(std::integral_constant<MathFunction, MathFunction::Sin>{});
+        case MathFunction::Sqrt: return step(std::integral_constant<MathFunction, MathFunction::Sqrt>{});
+        case MathFunction::Sqr: return step(std::integral_constant<MathFunction, MathFunction::Sqr>{});
+        case MathFunction::Trunc: return step(std::integral_constant<MathFunction, MathFunction::Trunc>{});
+    }
+}
+
 }  // namespace
 
 // Every instruction runs over all the lanes before the next one: the same
@@ -269,10 +290,22 @@ void CompiledExpression::RunLanes(const std::uint8_t* pixels, int count, std::ui
             case Source::Constant: operand.fill(instruction.constant); break;
             case Source::Table: {
                 const Table& table = tables_[instruction.table];
+                std::array<int, 2> bytes{};  // where the index's digits are in a pixel
+                for (std::size_t digit = 0; digit < table.variables.size(); ++digit)
+                    bytes[digit] = 2 - static_cast<int>(table.variables[digit]);
+                const int digits = static_cast<int>(table.variables.size());
                 each([&](int lane) {
-                    bool faulted = false;
-                    operand[lane] = Look(table, PixelValues(pixels + 3 * lane), faulted);
-                    fault[lane] = fault[lane] || faulted;
+                    const std::uint8_t* pixel = pixels + 3 * lane;
+                    const std::size_t index = digits == 0   ? 0
+                                              : digits == 1 ? pixel[bytes[0]]
+                                                            : pixel[bytes[0]] | std::size_t{pixel[bytes[1]]} << 8;
+                    if (table.outcomes[index] == Table::Outcome::Value) {
+                        operand[lane] = table.values[index];
+                    } else {
+                        bool faulted = false;
+                        operand[lane] = Look(table, PixelValues(pixel), faulted);
+                        fault[lane] = fault[lane] || faulted;
+                    }
                 });
                 break;
             }
@@ -296,7 +329,9 @@ void CompiledExpression::RunLanes(const std::uint8_t* pixels, int count, std::ui
             case Operation::Power: each([&](int lane) { faultable(lane, Power(target[lane], right[lane])); }); break;
             case Operation::Negate: each([&](int lane) { target[lane] = -target[lane]; }); break;
             case Operation::Function:
-                each([&](int lane) { faultable(lane, Apply(instruction.function, target[lane])); });
+                WithFunction(instruction.function, [&](auto function) {
+                    each([&](int lane) { faultable(lane, Apply(function, target[lane])); });
+                });
                 break;
         }
     }

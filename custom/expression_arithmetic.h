@@ -84,7 +84,12 @@ inline std::optional<long double> Apply(MathFunction function, long double x) {
         case MathFunction::Cos: return std::cos(x);
         case MathFunction::Exp: return std::exp(x);
         case MathFunction::Ln: return std::log(x);
-        case MathFunction::Round: return static_cast<long double>(std::llrint(x));
+        case MathFunction::Round: {
+            // Within the domain, adding and taking away 1.5 * 2^63 rounds to
+            // an integer as llrint does, ties to even, without a library call.
+            constexpr long double RoundingShift = 0x1.8p63L;
+            return (x + RoundingShift) - RoundingShift;
+        }
         case MathFunction::Sin: return std::sin(x);
         case MathFunction::Sqrt: return std::sqrt(x);
         case MathFunction::Sqr: return x * x;
