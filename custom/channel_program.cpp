@@ -1,6 +1,8 @@
 #include "custom/channel_program.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 #include "custom/textual_evaluation.h"
 #include "platform/error.h"
@@ -17,6 +19,11 @@ std::array<std::uint8_t, VariableCount> PixelValues(const std::uint8_t* pixel) {
 
 constexpr int MaximumTableVariables = 2;
 
+// A pass over this many pixels meets few colours often enough to remember
+// the bytes of all 2^24 of them.
+constexpr std::int64_t ByColourPixels = std::int64_t{1} << 22;
+constexpr std::size_t Colours = std::size_t{1} << 24;
+
 }  // namespace
 
 ChannelProgram::ChannelProgram(std::string expression, std::int64_t pixelCount, TMathParser& parser)
@@ -30,6 +37,8 @@ ChannelProgram::ChannelProgram(std::string expression, std::int64_t pixelCount, 
     if (bytes.size() <= MaximumTableVariables && tableSize <= std::max<std::int64_t>(pixelCount, 1)) {
         tableBytes_ = std::move(bytes);
         FillTable(parser);
+    } else if (compiled_ && pixelCount >= ByColourPixels) {
+        byColour_ = PixelStorage(Colours * sizeof(std::uint16_t));
     }
 }
 
@@ -70,7 +79,9 @@ void ChannelProgram::EvaluateRow(const std::uint8_t* row, int width, std::uint8_
     auto each = [&](auto result) {
         for (const std::uint8_t* pixel = row; pixel != end; pixel += 3) *results++ = result(pixel);
     };
-    if (table_.empty() && compiled_) {
+    if (table_.empty() && compiled_ && byColour_.Data() != nullptr) {
+        EvaluateByColour(row, width, results);
+    } else if (table_.empty() && compiled_) {
         compiled_->EvaluateRow(row, width, results);
     } else if (table_.empty()) {
         each([&](const std::uint8_t* pixel) { return Remembered(pixel, scratch); });
@@ -86,6 +97,42 @@ void ChannelProgram::EvaluateRow(const std::uint8_t* row, int width, std::uint8_
             return FromTable(pixel[first] | std::size_t{pixel[second]} << 8, pixel, scratch);
         });
     }
+}
+
+// The colours not met before run through the program in batches, in the
+// order of the row, so an error is still that of the row's first pixel that
+// raises one: a colour whose evaluation throws is never remembered.
+void ChannelProgram::EvaluateByColour(const std::uint8_t* row, int width, std::uint8_t* results) const {
+    constexpr int Batch = 64;
+    auto* known = reinterpret_cast<std::uint16_t*>(byColour_.Data());
+    std::array<std::uint8_t, 3 * Batch> missed;
+    std::array<int, Batch> missedAt;
+    std::array<std::uint8_t, Batch> computed;
+    int count = 0;
+    const auto colourOf = [](const std::uint8_t* pixel) {
+        return pixel[0] | std::size_t{pixel[1]} << 8 | std::size_t{pixel[2]} << 16;
+    };
+    const auto evaluateMissed = [&] {
+        compiled_->EvaluateRow(missed.data(), count, computed.data());
+        for (int i = 0; i < count; ++i) {
+            results[missedAt[i]] = computed[i];
+            std::atomic_ref(known[colourOf(&missed[3 * i])])
+                .store(static_cast<std::uint16_t>(computed[i] + 1), std::memory_order_relaxed);
+        }
+        count = 0;
+    };
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t* pixel = row + 3 * static_cast<std::size_t>(x);
+        const std::uint16_t entry = std::atomic_ref(known[colourOf(pixel)]).load(std::memory_order_relaxed);
+        if (entry != 0) {
+            results[x] = static_cast<std::uint8_t>(entry - 1);
+            continue;
+        }
+        std::copy(pixel, pixel + 3, &missed[3 * count]);
+        missedAt[count++] = x;
+        if (count == Batch) evaluateMissed();
+    }
+    if (count > 0) evaluateMissed();
 }
 
 }  // namespace quorvane

@@ -5,7 +5,8 @@
 // - an expression whose text depends on at most two of the three variables
 //   becomes a table over those (1, 256 or 65536 entries), filled once;
 // - a clean expression of all three runs as a compiled program
-//   (custom/compiled_expression.h);
+//   (custom/compiled_expression.h); on a big pass it runs once per colour,
+//   its byte remembered by colour for the pixels of the same colour;
 // - anything else is evaluated as text, remembered per distinct colour.
 //
 // A table entry whose evaluation overflows is marked, and a pixel that meets
@@ -21,6 +22,7 @@
 #include "custom/compiled_expression.h"
 #include "custom/parser.h"
 #include "custom/variable_template.h"
+#include "platform/pixel_storage.h"
 
 namespace quorvane {
 
@@ -48,6 +50,7 @@ private:
     std::uint8_t FromTable(std::size_t index, const std::uint8_t* pixel, Scratch& scratch) const;
     std::uint8_t Remembered(const std::uint8_t* pixel, Scratch& scratch) const;
     void FillTable(TMathParser& parser);
+    void EvaluateByColour(const std::uint8_t* row, int width, std::uint8_t* results) const;
 
     std::string expression_;
     std::optional<CompiledExpression> compiled_;
@@ -55,6 +58,10 @@ private:
     // lowest digit first; empty table when there is none.
     std::vector<int> tableBytes_;
     std::vector<std::uint16_t> table_;
+    // The compiled program's byte + 1 by colour (blue | green << 8 | red <<
+    // 16), 0 while not computed; shared by the threads of the pass. Empty
+    // on a pass too small for it.
+    mutable PixelStorage byColour_;
 };
 
 }  // namespace quorvane

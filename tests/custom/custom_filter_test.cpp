@@ -194,18 +194,21 @@ void ExpectProgramAsReference(const std::string& expression, std::int64_t passPi
     for (const auto& [red, green, blue] : pixels) {
         const testing::ReferenceChannel expected = ReferenceChannelValue(expression, red, green, blue);
         const std::uint8_t pixel[3] = {blue, green, red};
-        ChannelProgram::Scratch scratch{parser, {}};
-        std::uint8_t result = 0;
-        std::optional<std::string> error;
-        try {
-            program.EvaluateRow(pixel, 1, &result, scratch);
-        } catch (const Error& raised) {
-            error = raised.what();
-        }
         const std::string where = "'" + label + "' at " + std::to_string(red) + ", " + std::to_string(green) + ", " +
                                   std::to_string(blue) + " in a pass over " + std::to_string(passPixels) + " pixels";
-        ASSERT_EQ(error, expected.error) << where;
-        ASSERT_EQ(int{result}, int{expected.value}) << where;
+        // The second time, a program that remembers colours answers from memory.
+        for (int time = 0; time < 2; ++time) {
+            ChannelProgram::Scratch scratch{parser, {}};
+            std::uint8_t result = 0;
+            std::optional<std::string> error;
+            try {
+                program.EvaluateRow(pixel, 1, &result, scratch);
+            } catch (const Error& raised) {
+                error = raised.what();
+            }
+            ASSERT_EQ(error, expected.error) << where;
+            ASSERT_EQ(int{result}, int{expected.value}) << where;
+        }
     }
 }
 
@@ -272,6 +275,48 @@ TEST(CompiledExpression, TablesNoLargerThanThePass) {
     }
     EXPECT_GT(CompiledExpression::Compile("SQRT(R1*G1)+B1", AnalyseVariables("SQRT(R1*G1)+B1"), 1 << 20)->TableEntries(),
               0u);
+}
+
+// A pass over millions of pixels computes each colour once and remembers its
+// bytes. A 2048 x 2048 picture of few colours (so that the reference, per
+// colour, stays quick) gets the reference's bytes everywhere, and a colour
+// that overflows stops the pass wherever its one pixel lies, also after its
+// neighbours' colours were remembered.
+TEST_F(CustomFilterTest, BigPassesRememberEachColour) {
+    constexpr int Side = 2048;
+    const std::array<TColor, 5> colours = {RGB(200, 10, 30), RGB(10, 2, 3), RGB(255, 255, 0), RGB(17, 99, 250),
+                                           RGB(0, 0, 0)};
+    Bitmap image(Side, Side);
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) image.SetPixel(x, y, colours[(x / 3 + y * 7) % colours.size()]);
+    const std::string expressions[] = {"ROUND(SQRT(R1*G1)+SIN(B1)*20)", "(R1+G1+B1)/3", "R1*0.299+G1*0.587+B1*0.114"};
+    Load(image);
+    CustomFilter(parser, expressions[0], expressions[1], expressions[2]);
+    for (std::size_t at = 0; at < colours.size(); ++at) {
+        const TColor colour = colours[at];
+        SCOPED_TRACE(Describe(colour));
+        const TColor result = ImageBitmap.Pixel(static_cast<int>(at) * 3, 0);
+        EXPECT_EQ(RedOf(result), ReferenceChannelValue(expressions[0], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+        EXPECT_EQ(GreenOf(result), ReferenceChannelValue(expressions[1], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+        EXPECT_EQ(BlueOf(result), ReferenceChannelValue(expressions[2], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+    }
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            ASSERT_EQ(ImageBitmap.Pixel(x, y), ImageBitmap.Pixel((x / 3 + y * 7) % colours.size() * 3, 0)) << x << ", " << y;
+
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{Side - 1, Side - 1}, std::pair{1000, 1500}}) {
+        Bitmap overflowing(image.Width(), image.Height());
+        overflowing.Assign(image);
+        overflowing.SetPixel(x, y, RGB(3, 2, 1));
+        Load(overflowing);
+        try {
+            CustomFilter(parser, "R1", "1E4931*(20-R1-G1-B1)", "B1");
+            ADD_FAILURE() << "no overflow at " << x << ", " << y;
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "Floating point overflow");
+        }
+        EXPECT_TRUE(ImageBitmap.SamePixels(overflowing));
+    }
 }
 
 TEST_F(CustomFilterTest, WholePassesAsReference) {
