@@ -157,6 +157,17 @@ class BatchTest(InFolder):
                             for y in range(20) for x in range(40))
         self.assertEqual(doubled, (40, 20, expected))
 
+        # A resize that ends the work is written a band of rows at a time, as
+        # it is made; an option after it makes the resized picture whole
+        # first. Both give the same file, also over many bands.
+        for size in ("40,20", "1501,3001", "7,2900"):
+            with self.subTest(size=size):
+                banded = run(self.path("small.bmp"), self.path("banded.bmp"), "--resize", size)
+                self.assertEqual(banded.returncode, 0, banded.stderr)
+                whole = run(self.path("small.bmp"), self.path("whole.bmp"), "--resize", size, "--select", "0,0,0,0")
+                self.assertEqual(whole.returncode, 0, whole.stderr)
+                self.assertEqual(read(self.path("banded.bmp")), read(self.path("whole.bmp")))
+
         # With smooth, the mean pass runs exactly when either side grows.
         cases = [("40,20", True), ("40,8", True), ("10,5", False), ("20,10", False)]
         for size, grows in cases:
