@@ -531,7 +531,7 @@ TEST_F(BmpFiles, ReadingAFileGivesWhatDecodingItsBytesGives) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = Path("read.bmp");
-        WriteAll(path, test.file);
+        WriteBytes(path, test.file);
         const Bitmap read = ReadBmpFile(path);
         EXPECT_EQ(PictureOf(read), PictureOf(DecodeBmp(test.file.data(), test.file.size())));
         EXPECT_TRUE(PaddingIsZero(read));
