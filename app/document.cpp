@@ -21,6 +21,15 @@ std::string CurrentFileName;
 namespace {
 
 DocumentView* View = nullptr;
+
+// What the last UpdateUndo replaced, so that CancelCommand can put it back.
+// Its picture's storage serves the next snapshot.
+struct ReplacedUndo {
+    Bitmap snapshot;
+    bool undoEnabled = false;
+    TRect selection;
+};
+ReplacedUndo Replaced;
 std::array<bool, 8> MenuEnabled{};
 
 enum class ImageKind { Bmp, Jpeg, Other };
@@ -40,6 +49,7 @@ void ResetDocument() {
     ImageBitmap = Bitmap();
     WorkBitmap = Bitmap();
     UndoBitmap = Bitmap();
+    Replaced = ReplacedUndo{};
     ZoomBitmap = Bitmap(80, 60);
     Selection = TRect{};
     CurrentFileName.clear();
@@ -160,8 +170,23 @@ bool SaveImageFile(const std::string& path) {
 }
 
 void UpdateUndo() {
-    UndoBitmap.Assign(ImageBitmap);
+    std::swap(UndoBitmap, Replaced.snapshot);
+    try {
+        UndoBitmap.Assign(ImageBitmap);
+    } catch (...) {
+        std::swap(UndoBitmap, Replaced.snapshot);
+        throw;
+    }
+    Replaced.undoEnabled = IsMenuEnabled(DocumentMenu::UndoMenu);
+    Replaced.selection = Selection;
     SetMenuEnabled(DocumentMenu::UndoMenu, true);
+}
+
+void CancelCommand() {
+    std::swap(ImageBitmap, UndoBitmap);
+    std::swap(UndoBitmap, Replaced.snapshot);
+    Selection = Replaced.selection;
+    SetMenuEnabled(DocumentMenu::UndoMenu, Replaced.undoEnabled);
 }
 
 void RestoreUndo() {

@@ -104,8 +104,15 @@ bool IsBmpFileName(const std::string& path);
 // the file was written.
 bool SaveImageFile(const std::string& path);
 
+// Takes the undo snapshot of the whole image and enables Undo. The snapshot
+// it replaces is kept, with the Undo item's state and the selection, until
+// the next snapshot.
 void UpdateUndo();
 void RestoreUndo();
+// Ends a command that the user cancelled after its UpdateUndo: the image
+// comes back from the command's snapshot, and the selection, the snapshot
+// before it and the Undo item are as they were before the command. No repaint.
+void CancelCommand();
 
 // Enables what a loaded image offers: Save as, Save (when `includingSave`),
 // Print, the Filters and Deform menus, Copy and Select all, in that order.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "app/long_work.h"
 #include "platform/qt/image_conversion.h"
 #include "platform/qt/work_area.h"
 #include "platform/services.h"
@@ -102,7 +103,11 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
 
 void TMainForm::OpenFile(const std::string& path) { quorvane::OpenFile(path); }
 
-void TMainForm::FormPaint(QObject*) { ReDraw(); }
+// While a command's work runs the document is the work's: the command's own
+// repaint, or the error box's closing, shows its result.
+void TMainForm::FormPaint(QObject*) {
+    if (!LongWorkRunning()) ReDraw();
+}
 
 void TMainForm::Invalidate() {
     if (paintPending_) return;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/long_work.h"
 #include "app/main_form.h"
 #include "custom/custom_filter.h"
 #include "custom/filter_file.h"
@@ -156,7 +157,7 @@ void TCustomFilterForm::OKButtonClick(QObject*) {
     const std::string green = WithoutSpaces(Bytes(GEdit));
     const std::string blue = WithoutSpaces(Bytes(BEdit));
     UpdateUndo();
-    MainForm->CustomFilter(red, green, blue);
+    RunLongWork(Caption, [&] { MainForm->CustomFilter(red, green, blue); });
     MainForm->ReDraw();
     Close();
 }

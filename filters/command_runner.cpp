@@ -4,6 +4,7 @@
 
 #include "filters/command_table.h"
 #include "filters/edges.h"
+#include "filters/kernels/work_progress.h"
 #include "filters/geometry.h"
 #include "filters/levels.h"
 #include "filters/mean.h"
@@ -53,27 +54,26 @@ void RunStep(const Step& step) {
 }
 
 // Point steps wait in `pending`, composed into one map, until a step that
-// is not one of them, or a map that cannot join, runs them.
+// is not one of them, or a map that cannot join, runs them. Each step is an
+// equal part of the run's progress; a composed map's pass counts in the part
+// of the step that runs it.
 void RunSteps(const std::vector<Step>& steps) {
+    const int count = static_cast<int>(steps.size());
     std::optional<PointMap> pending;
-    for (const Step& step : steps) {
+    for (int index = 0; index < count; ++index) {
+        const Step& step = steps[static_cast<std::size_t>(index)];
+        const ProgressPart part(index, count);
         std::optional<PointMap> map = PointMapOf(step);
-        if (map && pending) {
-            if (std::optional<PointMap> composed = Compose(*pending, *map)) {
-                pending = std::move(composed);
-                continue;
-            }
-        }
-        if (pending) {
-            MapSelection(*pending);
-            pending.reset();
-        }
-        if (map)
+        std::optional<PointMap> composed = map && pending ? Compose(*pending, *map) : std::nullopt;
+        if (composed) {
+            pending = std::move(composed);
+        } else {
+            if (pending) MapSelection(*pending);
             pending = std::move(map);
-        else
-            RunStep(step);
+            if (!pending) RunStep(step);
+        }
+        if (pending && index == count - 1) MapSelection(*pending);
     }
-    if (pending) MapSelection(*pending);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 // The main window's Filters and Deform commands. A command with primitives
 // runs its row of the command table (filters/command_table.cpp) through
 // RunCommand; the others have handlers of their own.
+#include "app/long_work.h"
 #include "app/main_form.h"
 #include "filters/command_table.h"
 #include "filters/geometry.h"
@@ -9,9 +10,10 @@
 
 namespace quorvane {
 
+// The steps run off the user-interface thread; Cancel puts the snapshot back.
 void TMainForm::RunCommand(const CommandRow& command) {
     UpdateUndo();
-    RunSteps(command.steps);
+    RunLongWork(MenuPath(command), [&command] { RunSteps(command.steps); });
     ReDraw();
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/long_work.h"
 #include "app/main_form.h"
 #include "filters/geometry.h"
 #include "filters/mean.h"
@@ -162,9 +163,13 @@ void TResizeForm::OKButtonClick(QObject*) {
     const int newWidth = WidthScrollBar->Position();
     const int newHeight = HeightScrollBar->Position();
     close();
+    const bool interpolate =
+        InterpolationCheckBox->isChecked() && PseudoInterpolates(newWidth, newHeight, OldWidth(), OldHeight());
     UpdateUndo();
-    MainForm->Resize(newWidth, newHeight);
-    if (InterpolationCheckBox->isChecked() && PseudoInterpolates(newWidth, newHeight, OldWidth(), OldHeight())) Mean(1);
+    RunLongWork(windowTitle().toStdString(), [&] {
+        MainForm->Resize(newWidth, newHeight);
+        if (interpolate) Mean(1);
+    });
     MainForm->ReDraw();
 }
 

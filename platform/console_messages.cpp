@@ -14,7 +14,11 @@ bool ConsoleMessages::Confirm(const std::string& text) {
 void ConsoleMessages::ShowError(const std::string& text) { Print(text); }
 
 void ConsoleMessages::Print(const std::string& text) const {
-    std::fprintf(stderr, "%s%s\n", prefix_.c_str(), LineBreaksAs(text, " ").c_str());
+    const std::string line = prefix_ + LineBreaksAs(text, " ");
+    if (writeLine_)
+        writeLine_(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string LineBreaksAs(std::string text, const char* with) {

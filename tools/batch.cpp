@@ -1,19 +1,27 @@
 // quorvane-batch: the editor's work on files, without a window.
 //
 //   quorvane-batch INPUT OUTPUT [OPTION]...   (quorvane-batch --help lists them)
+//   quorvane-batch --out-dir DIR INPUT... [OPTION]...
 //
 // INPUT is opened as the editor opens a file (whole image selected), or is
 // "scanner:" for one page from the default TWAIN source; the
 // options act on the document in the order given, as the editor's commands
 // would, and the document is saved to OUTPUT as the editor saves.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/document.h"
@@ -22,11 +30,14 @@
 #include "filters/command_table.h"
 #include "filters/feather.h"
 #include "filters/geometry.h"
+#include "filters/kernels/work_progress.h"
 #include "filters/noise.h"
 #include "filters/statistics.h"
 #include "platform/console_messages.h"
 #include "platform/services.h"
 #include "sources/scanner_input.h"
+#include "tools/many_files.h"
+#include "tools/progress_line.h"
 
 namespace quorvane {
 namespace {
@@ -34,15 +45,33 @@ namespace {
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+ProgressLine& Terminal() {
+    static ProgressLine line;
+    return line;
+}
+
+// Where the messages of the file at work go: standard error, or with
+// --out-dir the parent process, which names the file.
+Say Said = [](const std::string& line) { Terminal().Print("quorvane-batch: " + line); };
+
 void PrintHelp() {
     std::printf(
         "Usage: quorvane-batch INPUT OUTPUT [OPTION]...\n"
+        "  or:  quorvane-batch --out-dir DIR INPUT... [OPTION]...\n"
         "\n"
         "Opens INPUT (a path containing .bmp or .jpg, in any case, or scanner: for one\n"
         "page from the default scanner), applies the options\n"
         "in the order given, and saves the document to OUTPUT (.bmp: 24-bit BMP,\n"
         ".jpg: JPEG at quality 90). The whole image is selected after opening.\n"
         "\n"
+        "With --out-dir, every INPUT file gets the same options and is saved in the\n"
+        "folder DIR under its own file name, one process per core working at once.\n"
+        "A file that fails is one line on standard error and the others go on; the\n"
+        "exit status is 1 when any failed. An input whose output would replace the\n"
+        "input itself or an earlier input's output is not processed and fails.\n"
+        "On a terminal, a line on standard error shows the progress.\n"
+        "\n"
+        "  --out-dir DIR     process every INPUT into the folder DIR (made if missing)\n"
         "  --select L,T,R,B  select columns L..R and rows T..B (both inclusive), as a\n"
         "                    mouse drag from (L,T) to (R,B) would; a selection one\n"
         "                    pixel wide or high or less selects the whole image\n"
@@ -116,6 +145,7 @@ std::uint32_t NoiseSeed = 0;
 std::uint32_t FixedNoiseSeed() { return NoiseSeed; }
 
 void PrintStatistics() {
+    Terminal().Clear();
     std::printf("%s\n", LineBreaksAs(StatisticsText(MeasureImage(), CurrentFileName), "\n").c_str());
 }
 
@@ -214,17 +244,85 @@ const ValueOption* FindValueOption(const std::string& name) {
     return nullptr;
 }
 
+// Runs the options in order, each an equal part of the progress. With
+// `followed`, on a terminal, they run on a thread of their own while the
+// progress line follows them.
+void RunActions(const std::vector<Action>& actions, bool followed) {
+    const auto runAll = [&actions] {
+        for (std::size_t index = 0; index < actions.size(); ++index) {
+            const ProgressPart part(static_cast<int>(index), static_cast<int>(actions.size()));
+            actions[index]();
+        }
+    };
+    if (!followed || !Terminal().OnTerminal()) {
+        runAll();
+        return;
+    }
+    WorkProgress progress;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        const WatchedBy watched(progress);
+        try {
+            runAll();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        ended = true;
+        endedChanged.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        while (!endedChanged.wait_for(lock, std::chrono::milliseconds(200), [&] { return ended; }))
+            Terminal().Show("quorvane-batch: " + std::to_string(static_cast<int>(progress.Done() * 100)) + "%");
+    }
+    worker.join();
+    Terminal().Clear();
+    if (error) std::rethrow_exception(error);
+}
+
+// Opens the input, runs the options and saves the output; true when the
+// output was written.
+bool ProcessFile(const std::string& input, const std::string& output, std::vector<Action> actions,
+                 const std::optional<ResizeRequest>& lastResize, bool followed) {
+    // A resize without smoothing just before a BMP save writes the rows as
+    // it makes them, without holding the resized picture.
+    const bool resizeWhileSaving = lastResize && !lastResize->smooth && IsBmpFileName(output);
+    if (resizeWhileSaving) actions.pop_back();
+    ResetDocument();
+    bool saved = false;
+    const bool finished = RunGuarded([&] {
+        CurrentFileName = input;
+        if (!(CurrentFileName == ScannerInput ? OpenScanner() : OpenFile(CurrentFileName))) return;
+        RunActions(actions, followed);
+        if (resizeWhileSaving) {
+            WriteResizedBmpFile(lastResize->width, lastResize->height, output);
+            saved = true;
+        } else {
+            saved = SaveImageFile(output);
+        }
+    });
+    return finished && saved;
+}
+
 int Run(int argc, char** argv) {
     std::vector<std::string> positional;
     std::vector<Action> actions;
     std::optional<ResizeRequest> lastResize;  // when the last option is --resize
+    std::optional<std::string> outFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             PrintHelp();
             return 0;
         }
-        if (argument == "--statistics") {
+        if (argument == "--out-dir") {
+            if (i + 1 >= argc) return Usage(argument + " needs a value");
+            outFolder = argv[++i];
+        } else if (argument == "--statistics") {
             actions.push_back(PrintStatistics);
             lastResize.reset();
         } else if (const ValueOption* option = FindValueOption(argument)) {
@@ -243,34 +341,31 @@ int Run(int argc, char** argv) {
             positional.push_back(argument);
         }
     }
+    if (outFolder) {
+        if (positional.empty()) return Usage("give at least one INPUT file with --out-dir");
+        if (std::find(positional.begin(), positional.end(), ScannerInput) != positional.end())
+            return Usage(std::string(ScannerInput) + " cannot be an INPUT with --out-dir");
+        std::error_code error;
+        std::filesystem::create_directories(*outFolder, error);
+        if (!std::filesystem::is_directory(*outFolder))
+            return Usage("cannot make the folder " + *outFolder + (error ? ": " + error.message() : ""));
+        const FileWork work = [&actions, &lastResize](const std::string& input, const std::string& output,
+                                                      const Say& say) {
+            Said = say;
+            return ProcessFile(input, output, actions, lastResize, false);
+        };
+        return ProcessFiles(*outFolder, positional, work, Terminal()) == 0 ? 0 : ExitFailed;
+    }
     if (positional.size() != 2) return Usage("give one INPUT and one OUTPUT file");
-    // A resize without smoothing just before a BMP save writes the rows as
-    // it makes them, without holding the resized picture.
-    const bool resizeWhileSaving = lastResize && !lastResize->smooth && IsBmpFileName(positional[1]);
-    if (resizeWhileSaving) actions.pop_back();
-
-    ResetDocument();
-    bool saved = false;
-    const bool finished = RunGuarded([&] {
-        CurrentFileName = positional[0];
-        if (!(CurrentFileName == ScannerInput ? OpenScanner() : OpenFile(CurrentFileName))) return;
-        for (const Action& action : actions) action();
-        if (resizeWhileSaving) {
-            WriteResizedBmpFile(lastResize->width, lastResize->height, positional[1]);
-            saved = true;
-        } else {
-            saved = SaveImageFile(positional[1]);
-        }
-    });
-    return finished && saved ? 0 : ExitFailed;
+    return ProcessFile(positional[0], positional[1], actions, lastResize, true) ? 0 : ExitFailed;
 }
 
 }  // namespace
 }  // namespace quorvane
 
 int main(int argc, char** argv) {
-    // Boxes become lines on standard error; a question is answered No.
-    quorvane::ConsoleMessages messages("quorvane-batch: ");
+    // Boxes become lines; a question is answered No.
+    quorvane::ConsoleMessages messages("", [](const std::string& line) { quorvane::Said(line); });
     quorvane::TheServices().messages = &messages;
     return quorvane::Run(argc, argv);
 }

@@ -132,15 +132,48 @@ RowPool& Pool() {
 
 }  // namespace
 
-void ForRowBlocks(int rows, std::int64_t pixelsPerRow, const std::function<void(int, int)>& work) {
-    if (rows <= 0) return;
+namespace {
+
+// A watched pass splits into this many blocks at most, so that it reports
+// progress and notices a cancellation every few milliseconds.
+constexpr int WatchedBlocks = 64;
+// ... of at least this many pixels each.
+constexpr std::int64_t WatchedBlockPixels = std::int64_t{1} << 16;
+
+void RunBlocks(int rows, std::int64_t pixelsPerRow, int blocks, const std::function<void(int, int)>& work) {
     if (rows < 2 || std::int64_t{rows} * pixelsPerRow < ParallelThreshold || InsideBlock) {
         work(0, rows);
         return;
     }
     RowPool& pool = Pool();
-    const int blocks = std::min(rows, pool.Threads());
+    blocks = std::min(rows, std::max(blocks, pool.Threads()));
     if (blocks < 2 || !pool.TryRun(rows, blocks, work)) work(0, rows);
+}
+
+// A pass of a thread that reports to a progress: every block first checks
+// for a cancellation, then reports its rows.
+void RunWatchedBlocks(WorkProgress& progress, int rows, std::int64_t pixelsPerRow,
+                      const std::function<void(int, int)>& work) {
+    progress.ThrowIfCancelled();
+    PassProgress pass(progress, rows);
+    const std::int64_t blocks = std::clamp<std::int64_t>(std::int64_t{rows} * pixelsPerRow / WatchedBlockPixels, 1,
+                                                         WatchedBlocks);
+    RunBlocks(rows, pixelsPerRow, static_cast<int>(blocks), [&](int firstRow, int endRow) {
+        progress.ThrowIfCancelled();
+        work(firstRow, endRow);
+        pass.RowsFinished(endRow - firstRow);
+    });
+}
+
+}  // namespace
+
+void ForRowBlocks(int rows, std::int64_t pixelsPerRow, const std::function<void(int, int)>& work) {
+    if (rows <= 0) return;
+    WorkProgress* progress = InsideBlock ? nullptr : WatchingProgress();
+    if (progress != nullptr)
+        RunWatchedBlocks(*progress, rows, pixelsPerRow, work);
+    else
+        RunBlocks(rows, pixelsPerRow, 1, work);
 }
 
 }  // namespace quorvane

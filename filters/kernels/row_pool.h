@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "filters/kernels/image_view.h"
+#include "filters/kernels/work_progress.h"
 
 namespace quorvane {
 
@@ -21,6 +22,11 @@ namespace quorvane {
 // comes from inside a block). When blocks throw, the exception of the first
 // of them, counting from the top row, reaches the caller once every block
 // has ended.
+//
+// On a thread watched by a WorkProgress the pass reports its rows there,
+// splits into smaller blocks that the threads take in turn, and throws
+// WorkCancelled before its first block, or before any further block, once
+// the work is cancelled.
 void ForRowBlocks(int rows, std::int64_t pixelsPerRow, const std::function<void(int firstRow, int endRow)>& work);
 
 // Totals over every row of `view`: each block adds its rows into totals of

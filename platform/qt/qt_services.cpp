@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QTreeView>
 #include <memory>
 
@@ -113,7 +114,10 @@ public:
 
 class QtCursor final : public CursorService {
 public:
+    // Qt is the user-interface thread's; work on another thread shows its
+    // busy cursor through the command that runs it (app/long_work.h).
     void SetBusy(bool busy) override {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else

@@ -115,6 +115,37 @@ TEST_F(DocumentTest, UndoSnapshotSurvivesRestoreAndTogglesTheItem) {
     EXPECT_EQ(Selection, (TRect{0, 0, 4, 3}));
 }
 
+// A cancelled command leaves no trace: image, selection, the snapshot before
+// it and the Undo item, whether Undo was on (an earlier command) or off.
+TEST_F(DocumentTest, CancelCommandPutsBackTheDocumentAndTheUndoBeforeIt) {
+    for (const bool earlierCommand : {true, false}) {
+        ResetDocument();
+        ImageBitmap = Numbered(6, 5);
+        if (earlierCommand) {
+            UpdateUndo();
+            ImageBitmap = Numbered(5, 4);
+        }
+        Selection = TRect{1, 1, 3, 2};
+        Bitmap undoBefore;
+        undoBefore.Assign(UndoBitmap);
+
+        UpdateUndo();
+        ImageBitmap = Numbered(3, 3);  // a transform that was cut short
+        ImageBitmap.SetPixel(0, 0, RGB(1, 2, 3));
+        Selection = TRect{0, 0, 2, 2};
+        CancelCommand();
+
+        EXPECT_TRUE(ImageBitmap.SamePixels(Numbered(earlierCommand ? 5 : 6, earlierCommand ? 4 : 5))) << earlierCommand;
+        EXPECT_EQ(Selection, (TRect{1, 1, 3, 2})) << earlierCommand;
+        EXPECT_TRUE(UndoBitmap.SamePixels(undoBefore)) << earlierCommand;
+        EXPECT_EQ(IsMenuEnabled(DocumentMenu::UndoMenu), earlierCommand);
+        if (earlierCommand) {
+            RestoreUndo();
+            EXPECT_TRUE(ImageBitmap.SamePixels(Numbered(6, 5)));
+        }
+    }
+}
+
 TEST_F(DocumentTest, OpenChoosesTheReaderBySubstringOfTheUpperCasedPath) {
     const Bitmap picture = Numbered(3, 2);
     struct Case {

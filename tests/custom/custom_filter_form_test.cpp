@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/long_work.h"
 #include "custom/filter_file.h"
 #include "gui/main_form_fixture.h"
+#include "gui/progress_window.h"
 
 namespace quorvane::testing {
 namespace {
@@ -183,6 +185,40 @@ TEST_F(CustomFilterFormTest, OverflowLeavesTheImageAndTheDialogOpen) {
     EXPECT_TRUE(UndoBitmap.SamePixels(image));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(form->isEnabled());
+    EXPECT_EQ(services.busyDepth, 0);
+}
+
+// A long filter shows the progress window; its Cancel stops the pass part
+// way and leaves the image and Undo as they were before OK.
+TEST_F(CustomFilterFormTest, CancelOfALongFilterLeavesTheImageAndUndoAsBeforeOK) {
+    SetProgressWindowDelay(std::chrono::milliseconds(0));
+    Bitmap image(1200, 1000);  // colours that hardly repeat, and seconds of work per pass
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, RGB(x % 256, y % 256, 12 * (x / 256) + 3 * (y / 256)));
+    Open(WriteImage("long.bmp", image));
+    UpdateUndo();
+    ImageBitmap.SetPixel(0, 0, RGB(9, 9, 9));  // an earlier command's change, Undo on
+    Selection = TRect{10, 20, 1100, 900};
+    const Bitmap before = [] { Bitmap copy; copy.Assign(ImageBitmap); return copy; }();
+    QString heavy = "SIN(R1*G1+B1)";
+    for (int term = 1; term < 60; ++term) heavy += QString("+SIN(R1*G1+B1*%1)").arg(term);
+    OpenDialog();
+    SetTexts(heavy, heavy, heavy);
+    bool cancelled = false;
+    WhenProgressWindowShows([&](TProgressForm& window) {
+        EXPECT_EQ(window.WorkLabel->text(), "Custom filter");
+        QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+        cancelled = true;
+    });
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    SetProgressWindowDelay(std::chrono::milliseconds(500));
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(ImageBitmap.SamePixels(before));
+    EXPECT_TRUE(UndoBitmap.SamePixels(image));
+    EXPECT_TRUE(Enabled("UndoMenu"));
+    EXPECT_EQ(Selection, (TRect{10, 20, 1100, 900}));
+    EXPECT_TRUE(services.shown.empty());
     EXPECT_EQ(services.busyDepth, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
@@ -69,6 +70,37 @@ TEST(RowPool, APassFromInsideABlockOrBesideAnotherCallerVisitsEveryRowOnce) {
     other.join();
     EXPECT_TRUE(first.EachOnce());
     EXPECT_TRUE(second.EachOnce());
+}
+
+// A watched pass visits every row once in blocks small enough to stop
+// between, moves the progress through its part of the work, and, once
+// cancelled, runs no block that had not started and no further pass.
+TEST(RowPool, AWatchedPassReportsItsRowsAndStopsOnceCancelled) {
+    WorkProgress progress;
+    const WatchedBy watched(progress);
+    Visits visits;
+    std::atomic<int> blocks = 0;
+    {
+        const ProgressPart part(1, 4);
+        ForRowBlocks(Rows, PixelsPerRow, [&](int firstRow, int endRow) {
+            visits.Mark(firstRow, endRow);
+            ++blocks;
+        });
+        EXPECT_DOUBLE_EQ(progress.Done(), 0.5);
+    }
+    EXPECT_TRUE(visits.EachOnce());
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_GT(blocks, threads);
+
+    std::atomic<int> started = 0;
+    EXPECT_THROW(ForRowBlocks(Rows, PixelsPerRow,
+                              [&](int, int) {
+                                  ++started;
+                                  progress.Cancel();
+                              }),
+                 WorkCancelled);
+    EXPECT_LE(started, threads);  // only blocks already running when it was cancelled
+    EXPECT_THROW(ForRowBlocks(1, 1, [](int, int) { ADD_FAILURE() << "a pass after the cancellation"; }), WorkCancelled);
 }
 
 TEST(RowPool, IsStartedOnce) {

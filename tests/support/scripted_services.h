@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@ public:
     std::deque<std::optional<std::string>> fileNames;
     std::vector<FileDialogRequest> dialogRequests;
     std::optional<Bitmap> clipboard;
-    int busyDepth = 0;
+    std::atomic<int> busyDepth = 0;  // work off the test's thread shows it too
     int beeps = 0;
 
     void ShowMessage(const std::string& text) override { shown.push_back("message: " + text); }
