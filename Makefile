@@ -43,7 +43,7 @@ test: build check-build
 # Every benchmark runs, also after one misses its target; the status says
 # whether any did.
 BENCH_PROGRAMS = codec_bench redraw_bench filters_bench geometry_bench custom_filter_bench scan_bench
-BENCH_SCRIPTS = file_to_file filters_file_to_file geometry_file_to_file custom_filter_fx
+BENCH_SCRIPTS = file_to_file filters_file_to_file geometry_file_to_file custom_filter_fx many_files
 
 bench: build
 	@status=0; \

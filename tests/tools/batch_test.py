@@ -6,6 +6,7 @@ usage: batch_test.py QUORVANE_BATCH SAMPLE.jpg [BatchTest|ScannerInputTest]...
 (ScannerInputTest needs the source manager, which comes with the editor.)
 """
 import os
+import pty
 import shutil
 import struct
 import subprocess
@@ -205,6 +206,88 @@ class BatchTest(InFolder):
         self.assertEqual(read(self.path("keep.bmp")), b"precious")
         self.assertFalse(os.path.exists(self.path("out.png")))
         self.assertFalse(os.path.exists(self.path("x.bmp")))
+
+
+class OutDirTest(InFolder):
+    """--out-dir: the same options on every input, past the ones that fail."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertEqual(run(SAMPLE, self.path("a.bmp")).returncode, 0)
+        shutil.copy(SAMPLE, self.path("c.jpg"))
+        with open(self.path("broken.bmp"), "wb") as f:
+            f.write(b"BM" + b"\0" * 40)
+
+    def test_every_input_gets_the_options_and_a_bad_one_is_one_line(self):
+        options = ("--select", "10,10,300,200", "--filter", "invert-all")
+        inputs = [self.path(name) for name in ("a.bmp", "broken.bmp", "c.jpg", "missing.jpg")]
+        result = run("--out-dir", self.path("out"), *inputs, *options)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 2, result.stderr)
+        self.assertTrue(any(line.startswith("quorvane-batch: " + inputs[1] + ": ") for line in lines), lines)
+        self.assertTrue(any(line.startswith("quorvane-batch: " + inputs[3] + ": ") for line in lines), lines)
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["a.bmp", "c.jpg"])
+        for name in ("a.bmp", "c.jpg"):
+            self.assertEqual(run(self.path(name), self.path("single-" + name), *options).returncode, 0)
+            self.assertEqual(read(os.path.join(self.path("out"), name)), read(self.path("single-" + name)), name)
+
+        many = [self.path("many%d.bmp" % i) for i in range(6)]
+        for path in many:
+            shutil.copy(self.path("a.bmp"), path)
+        result = run("--out-dir", self.path("many"), *many, "--filter", "grayscale")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(len(os.listdir(self.path("many"))), 6)
+
+    def test_an_output_that_would_replace_an_input_or_an_earlier_output_is_refused(self):
+        os.mkdir(self.path("other"))
+        shutil.copy(self.path("a.bmp"), self.path("other/a.bmp"))
+        original = read(self.path("a.bmp"))
+        result = run("--out-dir", self.folder, self.path("a.bmp"), "--filter", "invert-all")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("would replace the input", result.stderr)
+        self.assertEqual(read(self.path("a.bmp")), original)
+
+        result = run("--out-dir", self.path("out"), self.path("a.bmp"), self.path("other/a.bmp"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.strip(), "quorvane-batch: %s: its output %s would replace that of %s"
+                         % (self.path("other/a.bmp"), os.path.join(self.path("out"), "a.bmp"), self.path("a.bmp")))
+        self.assertEqual(read(os.path.join(self.path("out"), "a.bmp")), original)
+
+    def test_arguments_that_cannot_work_are_refused(self):
+        with open(self.path("file"), "wb") as f:
+            f.write(b"x")
+        cases = [
+            (("--out-dir", self.path("out")), "give at least one INPUT"),
+            (("--out-dir", self.path("out"), "scanner:"), "scanner: cannot be an INPUT"),
+            (("--out-dir", self.path("file"), self.path("a.bmp")), "cannot make the folder"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                result = run(*arguments)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_a_terminal_sees_the_progress_on_one_line(self):
+        main, secondary = pty.openpty()
+        inputs = [self.path("a.bmp"), self.path("c.jpg")]
+        process = subprocess.Popen([BATCH, "--out-dir", self.path("out"), *inputs], stderr=secondary,
+                                   stdout=subprocess.DEVNULL)
+        os.close(secondary)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:  # the terminal closed with the program
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(main)
+        self.assertEqual(process.wait(), 0)
+        self.assertIn(b"\rquorvane-batch: 2 of 2 files", seen)
+        self.assertTrue(seen.endswith(b"\r\x1b[K"), seen)
+        self.assertNotIn(b"\n", seen)
 
 
 class ScannerInputTest(InFolder):
