@@ -84,7 +84,6 @@ void FollowInWindow(const std::string& what, WorkProgress& progress, WorkThread&
     });
     follow.start(FollowInterval);
     window.show();
-    window.raise();
     if (!thread.Ended()) loop.exec();
 }
 

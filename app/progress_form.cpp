@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/qt/form_controls.h"
 
@@ -15,7 +17,7 @@ constexpr int BarSteps = 1000;
 
 }  // namespace
 
-TProgressForm::TProgressForm(const QString& work, QWidget* over) {
+TProgressForm::TProgressForm(const QString& work, QWidget* over) : over_(over) {
     setObjectName("ProgressForm");
     setWindowTitle(ApplicationTitle);
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -40,14 +42,18 @@ TProgressForm::TProgressForm(const QString& work, QWidget* over) {
     layout->addWidget(CancelButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    adjustSize();
-    QRect placed = frameGeometry();
-    if (over != nullptr && over->isVisible()) {
-        placed.moveCenter(over->frameGeometry().center());
+}
+
+// In the middle of the window the work came from, or of the screen.
+void TProgressForm::showEvent(QShowEvent* event) {
+    if (over_ != nullptr && over_->isVisible()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(over_->frameGeometry().center());
         move(placed.topLeft());
     } else {
         CentreOnScreen(this);
     }
+    QDialog::showEvent(event);
 }
 
 void TProgressForm::ShowDone(double done) { ProgressBar->setValue(static_cast<int>(done * BarSteps)); }

@@ -14,7 +14,8 @@ namespace quorvane {
 class TProgressForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TProgressForm(const QString& work, QWidget* over);
+    // Shown in the middle of `over` (the screen's when it is not shown).
+    TProgressForm(const QString& work, QWidget* over);
 
     // Moves the bar to the share done, from 0 to 1.
     void ShowDone(double done);
@@ -29,7 +30,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
+
+private:
+    QWidget* over_;
 };
 
 }  // namespace quorvane

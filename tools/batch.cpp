@@ -345,10 +345,11 @@ int Run(int argc, char** argv) {
         if (positional.empty()) return Usage("give at least one INPUT file with --out-dir");
         if (std::find(positional.begin(), positional.end(), ScannerInput) != positional.end())
             return Usage(std::string(ScannerInput) + " cannot be an INPUT with --out-dir");
-        std::error_code error;
-        std::filesystem::create_directories(*outFolder, error);
-        if (!std::filesystem::is_directory(*outFolder))
-            return Usage("cannot make the folder " + *outFolder + (error ? ": " + error.message() : ""));
+        std::error_code made;
+        std::error_code checked;
+        std::filesystem::create_directories(*outFolder, made);
+        if (!std::filesystem::is_directory(*outFolder, checked))
+            return Usage("cannot make the folder " + *outFolder + (made ? ": " + made.message() : ""));
         const FileWork work = [&actions, &lastResize](const std::string& input, const std::string& output,
                                                       const Say& say) {
             Said = say;

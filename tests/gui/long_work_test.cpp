@@ -72,7 +72,8 @@ TEST_F(LongWorkTest, CancelStopsTheWorkAndPutsBackTheDocumentAndUndo) {
         EXPECT_EQ(window.WorkLabel->text(), "Deform > Something long");
         EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
         EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(window.frameGeometry().center(), form->frameGeometry().center());
+        // Centred over the main window, give or take a window frame.
+        EXPECT_LE((window.frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 6);
         QTest::mouseClick(window.CancelButton, Qt::LeftButton);
     });
     UpdateUndo();
