@@ -1,6 +1,5 @@
 #include "app/long_work.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <condition_variable>
@@ -9,7 +8,6 @@
 #include <thread>
 
 #include "app/document.h"
-#include "app/main_form.h"
 #include "app/progress_form.h"
 #include "filters/kernels/work_progress.h"
 #include "platform/services.h"
@@ -72,9 +70,8 @@ private:
 };
 
 // Shows the progress window until the work ends, moving its bar as the work goes.
-void FollowInWindow(const std::string& what, WorkProgress& progress, WorkThread& thread) {
-    QWidget* over = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : MainForm;
-    TProgressForm window(QString::fromStdString(what), over);
+void FollowInWindow(QWidget* from, const std::string& what, WorkProgress& progress, WorkThread& thread) {
+    TProgressForm window(QString::fromStdString(what), from);
     window.onCancel = [&progress] { progress.Cancel(); };
     QEventLoop loop;
     QTimer follow;
@@ -89,7 +86,7 @@ void FollowInWindow(const std::string& what, WorkProgress& progress, WorkThread&
 
 }  // namespace
 
-bool RunLongWork(const std::string& what, const std::function<void()>& work) {
+bool RunLongWork(QWidget* from, const std::string& what, const std::function<void()>& work) {
     const BusyCursor busy;
     WorkProgress progress;
     try {
@@ -98,7 +95,7 @@ bool RunLongWork(const std::string& what, const std::function<void()>& work) {
             ~EndsRunning() { Running = false; }
         } endsRunning;
         WorkThread thread(progress, work);
-        if (!thread.WaitFor(ProgressWindowDelay)) FollowInWindow(what, progress, thread);
+        if (!thread.WaitFor(ProgressWindowDelay)) FollowInWindow(from, what, progress, thread);
         thread.Finish();
     } catch (const WorkCancelled&) {
         CancelCommand();

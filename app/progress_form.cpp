@@ -20,7 +20,7 @@ constexpr int BarSteps = 1000;
 TProgressForm::TProgressForm(const QString& work, QWidget* over) : over_(over) {
     setObjectName("ProgressForm");
     setWindowTitle(ApplicationTitle);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
 
     WorkLabel = new QLabel(work, this);

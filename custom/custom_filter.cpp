@@ -55,8 +55,9 @@ private:
     std::exception_ptr error_;
 };
 
+// A row costs as much as its expressions: a cancelled pass stops at the next row.
 void FilterRows(const ChannelPrograms& channels, TMathParser& parser, std::uint8_t* firstRow, std::size_t stride,
-                int width, int rowCount, const PassFailure& failure) {
+                int width, int rowCount, const PassFailure& failure, const WorkProgress* progress) {
     std::vector<ChannelProgram::Scratch> scratches;
     std::vector<std::vector<std::uint8_t>> results;
     for (std::size_t index = 0; index < channels.programs.size(); ++index) {
@@ -67,6 +68,7 @@ void FilterRows(const ChannelPrograms& channels, TMathParser& parser, std::uint8
     const std::uint8_t* green = results[channels.programOf[1]].data();
     const std::uint8_t* blue = results[channels.programOf[2]].data();
     for (int y = 0; y < rowCount && !failure.Raised(); ++y) {
+        if (progress != nullptr) progress->ThrowIfCancelled();
         std::uint8_t* row = firstRow + stride * static_cast<std::size_t>(y);
         for (std::size_t index = 0; index < channels.programs.size(); ++index)
             channels.programs[index].EvaluateRow(row, width, results[index].data(), scratches[index]);
@@ -90,13 +92,14 @@ void CustomFilter(TMathParser& parser, const std::string& red, const std::string
         std::uint8_t* const bits = work.first;
         const std::size_t stride = static_cast<std::size_t>(work.stride);
         PassFailure failure;
+        const WorkProgress* progress = WatchingProgress();
         ForRowBlocks(height, width, [&](int firstRow, int endRow) {
             // The block that starts at the top row uses the caller's parser,
             // whichever thread runs it; another block needs one of its own.
             TMathParser ownParser;
             try {
                 FilterRows(channels, firstRow == 0 ? parser : ownParser, bits + stride * static_cast<std::size_t>(firstRow),
-                           stride, width, endRow - firstRow, failure);
+                           stride, width, endRow - firstRow, failure, progress);
             } catch (...) {
                 failure.Record(std::current_exception());
             }

@@ -14,8 +14,10 @@ namespace quorvane {
 // pixel gets what substituting its values into the texts and evaluating them
 // on a parser gives (custom/textual_evaluation.h): a syntax error or a fault
 // gives 0. When any pixel's evaluation overflows, the pass throws that error
-// and ImageBitmap stays as it was. Takes no undo snapshot and does not
-// repaint. `parser` serves the evaluations of the calling thread.
+// and ImageBitmap stays as it was; so it does when the work is cancelled
+// (filters/kernels/work_progress.h), which stops the pass at the next row.
+// Takes no undo snapshot and does not repaint. `parser` serves the
+// evaluations of the calling thread.
 void CustomFilter(TMathParser& parser, const std::string& red, const std::string& green, const std::string& blue);
 
 // The text without its spaces (character 32), as expressions are applied:

@@ -157,7 +157,7 @@ void TCustomFilterForm::OKButtonClick(QObject*) {
     const std::string green = WithoutSpaces(Bytes(GEdit));
     const std::string blue = WithoutSpaces(Bytes(BEdit));
     UpdateUndo();
-    RunLongWork(Caption, [&] { MainForm->CustomFilter(red, green, blue); });
+    RunLongWork(this, Caption, [&] { MainForm->CustomFilter(red, green, blue); });
     MainForm->ReDraw();
     Close();
 }

@@ -13,7 +13,7 @@ namespace quorvane {
 // The steps run off the user-interface thread; Cancel puts the snapshot back.
 void TMainForm::RunCommand(const CommandRow& command) {
     UpdateUndo();
-    RunLongWork(MenuPath(command), [&command] { RunSteps(command.steps); });
+    RunLongWork(this, MenuPath(command), [&command] { RunSteps(command.steps); });
     ReDraw();
 }
 

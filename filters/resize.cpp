@@ -166,7 +166,7 @@ void TResizeForm::OKButtonClick(QObject*) {
     const bool interpolate =
         InterpolationCheckBox->isChecked() && PseudoInterpolates(newWidth, newHeight, OldWidth(), OldHeight());
     UpdateUndo();
-    RunLongWork(windowTitle().toStdString(), [&] {
+    RunLongWork(MainForm, windowTitle().toStdString(), [&] {
         MainForm->Resize(newWidth, newHeight);
         if (interpolate) Mean(1);
     });

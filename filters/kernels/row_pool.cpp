@@ -134,11 +134,10 @@ RowPool& Pool() {
 
 namespace {
 
-// A watched pass splits into this many blocks at most, so that it reports
-// progress and notices a cancellation every few milliseconds.
+// A watched pass that pays for more than one thread splits into this many
+// blocks (fewer rows, fewer blocks), so that it reports its progress and
+// notices a cancellation often, whatever a pixel costs.
 constexpr int WatchedBlocks = 64;
-// ... of at least this many pixels each.
-constexpr std::int64_t WatchedBlockPixels = std::int64_t{1} << 16;
 
 void RunBlocks(int rows, std::int64_t pixelsPerRow, int blocks, const std::function<void(int, int)>& work) {
     if (rows < 2 || std::int64_t{rows} * pixelsPerRow < ParallelThreshold || InsideBlock) {
@@ -156,9 +155,7 @@ void RunWatchedBlocks(WorkProgress& progress, int rows, std::int64_t pixelsPerRo
                       const std::function<void(int, int)>& work) {
     progress.ThrowIfCancelled();
     PassProgress pass(progress, rows);
-    const std::int64_t blocks = std::clamp<std::int64_t>(std::int64_t{rows} * pixelsPerRow / WatchedBlockPixels, 1,
-                                                         WatchedBlocks);
-    RunBlocks(rows, pixelsPerRow, static_cast<int>(blocks), [&](int firstRow, int endRow) {
+    RunBlocks(rows, pixelsPerRow, WatchedBlocks, [&](int firstRow, int endRow) {
         progress.ThrowIfCancelled();
         work(firstRow, endRow);
         pass.RowsFinished(endRow - firstRow);

@@ -77,7 +77,7 @@ TEST_F(LongWorkTest, CancelStopsTheWorkAndPutsBackTheDocumentAndUndo) {
         QTest::mouseClick(window.CancelButton, Qt::LeftButton);
     });
     UpdateUndo();
-    const bool ended = RunLongWork("Deform > Something long", [&] {
+    const bool ended = RunLongWork(form.get(), "Deform > Something long", [&] {
         workThread = std::this_thread::get_id();
         ImageBitmap.SetSize(10, 10);  // a transform under way
         Selection = TRect{0, 0, 9, 9};
@@ -102,8 +102,8 @@ TEST_F(LongWorkTest, AnErrorOfTheWorkReachesTheCommandsGuard) {
     SetProgressWindowDelay(std::chrono::milliseconds(0));
     Open(WriteImage("c.bmp", Gradient(8, 8)));
     UpdateUndo();
-    const bool finished = RunGuarded([] {
-        RunLongWork("Filters > Failing", [] {
+    const bool finished = RunGuarded([this] {
+        RunLongWork(form.get(), "Filters > Failing", [] {
             ImageBitmap.SetPixel(0, 0, RGB(1, 2, 3));
             throw std::runtime_error("Floating point overflow");
         });
