@@ -7,6 +7,7 @@ usage: batch_test.py QUORVANE_BATCH SAMPLE.jpg [BatchTest|ScannerInputTest]...
 """
 import os
 import pty
+import re
 import shutil
 import struct
 import subprocess
@@ -269,25 +270,33 @@ class OutDirTest(InFolder):
                 self.assertIn(message, result.stderr)
 
     def test_a_terminal_sees_the_progress_on_one_line(self):
-        main, secondary = pty.openpty()
-        inputs = [self.path("a.bmp"), self.path("c.jpg")]
-        process = subprocess.Popen([BATCH, "--out-dir", self.path("out"), *inputs], stderr=secondary,
-                                   stdout=subprocess.DEVNULL)
-        os.close(secondary)
-        seen = b""
-        while True:
-            try:
-                chunk = os.read(main, 4096)
-            except OSError:  # the terminal closed with the program
-                break
-            if not chunk:
-                break
-            seen += chunk
-        os.close(main)
-        self.assertEqual(process.wait(), 0)
+        def on_terminal(*arguments):
+            """The exit status and what standard error, a terminal, showed."""
+            main, secondary = pty.openpty()
+            process = subprocess.Popen([BATCH, *arguments], stderr=secondary, stdout=subprocess.DEVNULL)
+            os.close(secondary)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(main, 4096)
+                except OSError:  # the terminal closed with the program
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            os.close(main)
+            return process.wait(), seen
+
+        status, seen = on_terminal("--out-dir", self.path("out"), self.path("a.bmp"), self.path("c.jpg"))
+        self.assertEqual(status, 0)
         self.assertIn(b"\rquorvane-batch: 2 of 2 files", seen)
         self.assertTrue(seen.endswith(b"\r\x1b[K"), seen)
         self.assertNotIn(b"\n", seen)
+        # One file: the options run beside the line that follows them.
+        status, seen = on_terminal(self.path("a.bmp"), self.path("one.bmp"), "--filter", "invert-all")
+        self.assertEqual((status, re.sub(rb"\r(quorvane-batch: \d+%)?\x1b\[K", b"", seen)), (0, b""))
+        self.assertEqual(run(self.path("a.bmp"), self.path("two.bmp"), "--filter", "invert-all").returncode, 0)
+        self.assertEqual(read(self.path("one.bmp")), read(self.path("two.bmp")))
 
 
 class ScannerInputTest(InFolder):
