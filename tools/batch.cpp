@@ -10,18 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/document.h"
@@ -259,29 +255,11 @@ void RunActions(const std::vector<Action>& actions, bool followed) {
         return;
     }
     WorkProgress progress;
-    std::mutex mutex;
-    std::condition_variable endedChanged;
-    bool ended = false;
-    std::exception_ptr error;
-    std::thread worker([&] {
-        const WatchedBy watched(progress);
-        try {
-            runAll();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        const std::lock_guard lock(mutex);
-        ended = true;
-        endedChanged.notify_all();
-    });
-    {
-        std::unique_lock lock(mutex);
-        while (!endedChanged.wait_for(lock, std::chrono::milliseconds(200), [&] { return ended; }))
-            Terminal().Show("quorvane-batch: " + std::to_string(static_cast<int>(progress.Done() * 100)) + "%");
-    }
-    worker.join();
+    WorkThread worker(progress, runAll);
+    while (!worker.WaitFor(std::chrono::milliseconds(200)))
+        Terminal().Show("quorvane-batch: " + std::to_string(static_cast<int>(progress.Done() * 100)) + "%");
     Terminal().Clear();
-    if (error) std::rethrow_exception(error);
+    worker.Finish();
 }
 
 // Opens the input, runs the options and saves the output; true when the

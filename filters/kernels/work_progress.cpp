@@ -46,4 +46,38 @@ ProgressPart::~ProgressPart() {
     progress_->partEnd_ = end_;
 }
 
+WorkThread::WorkThread(WorkProgress& progress, const std::function<void()>& work)
+    : thread_([this, &progress, &work] { Run(progress, work); }) {}
+
+WorkThread::~WorkThread() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool WorkThread::WaitFor(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, delay, [this] { return hasEnded_; });
+}
+
+bool WorkThread::Ended() {
+    const std::lock_guard lock(mutex_);
+    return hasEnded_;
+}
+
+void WorkThread::Finish() {
+    thread_.join();
+    if (error_) std::rethrow_exception(error_);
+}
+
+void WorkThread::Run(WorkProgress& progress, const std::function<void()>& work) {
+    const WatchedBy watched(progress);
+    try {
+        work();
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    hasEnded_ = true;
+    ended_.notify_all();
+}
+
 }  // namespace quorvane

@@ -2,7 +2,7 @@
 // come, and the user's request to stop them.
 //
 // The thread that runs the work attaches a WorkProgress to itself for the
-// work's length (WatchedBy). Every row-parallel pass it runs then reports its
+// work's length (WatchedBy; WorkThread runs work so on a thread of its own). Every row-parallel pass it runs then reports its
 // rows there and checks, before each block of rows, whether the work was
 // cancelled; from then on the passes throw WorkCancelled. Any thread may read
 // the progress and ask for the cancellation. Work whose thread has no
@@ -10,8 +10,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace quorvane {
 
@@ -92,6 +97,31 @@ private:
     WorkProgress* progress_;
     std::int64_t begin_ = 0;
     std::int64_t end_ = 0;
+};
+
+// Work on a thread of its own, watched by `progress`, while the thread that
+// started it waits or does other things; the work's error is kept for Finish.
+class WorkThread {
+public:
+    WorkThread(WorkProgress& progress, const std::function<void()>& work);
+    ~WorkThread();
+    WorkThread(const WorkThread&) = delete;
+    WorkThread& operator=(const WorkThread&) = delete;
+
+    // True when the work ended within `delay`.
+    bool WaitFor(std::chrono::milliseconds delay);
+    bool Ended();
+    // Waits for the end and throws what the work threw.
+    void Finish();
+
+private:
+    void Run(WorkProgress& progress, const std::function<void()>& work);
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool hasEnded_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: it starts when the rest is ready
 };
 
 }  // namespace quorvane
