@@ -2,11 +2,12 @@
 // come, and the user's request to stop them.
 //
 // The thread that runs the work attaches a WorkProgress to itself for the
-// work's length (WatchedBy; WorkThread runs work so on a thread of its own). Every row-parallel pass it runs then reports its
-// rows there and checks, before each block of rows, whether the work was
-// cancelled; from then on the passes throw WorkCancelled. Any thread may read
-// the progress and ask for the cancellation. Work whose thread has no
-// progress attached runs as it always did.
+// work's length (WatchedBy; WorkThread runs work so on a thread of its own).
+// Every row-parallel pass it runs then reports its rows there and checks,
+// before each block of rows, whether the work was cancelled; from then on
+// the passes throw WorkCancelled. Any thread may read the progress and ask
+// for the cancellation. Work whose thread has no progress attached runs as
+// it always did.
 #pragma once
 
 #include <atomic>
@@ -31,7 +32,8 @@ public:
     // The share of the work done, from 0 to 1; it never goes back.
     double Done() const { return static_cast<double>(done_.load(std::memory_order_relaxed)) / Whole; }
 
-    // Asks the work to stop: the passes started or continued after this throw WorkCancelled.
+    // Asks the work to stop: the passes started or continued after this
+    // throw WorkCancelled.
     void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     void ThrowIfCancelled() const {
