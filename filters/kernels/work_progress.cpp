@@ -1,5 +1,7 @@
 #include "filters/kernels/work_progress.h"
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -46,8 +48,8 @@ ProgressPart::~ProgressPart() {
     progress_->partEnd_ = end_;
 }
 
-WorkThread::WorkThread(WorkProgress& progress, const std::function<void()>& work)
-    : thread_([this, &progress, &work] { Run(progress, work); }) {}
+WorkThread::WorkThread(WorkProgress& progress, std::function<void()> work)
+    : work_(std::move(work)), thread_([this, &progress] { Run(progress); }) {}
 
 WorkThread::~WorkThread() {
     if (thread_.joinable()) thread_.join();
@@ -68,10 +70,10 @@ void WorkThread::Finish() {
     if (error_) std::rethrow_exception(error_);
 }
 
-void WorkThread::Run(WorkProgress& progress, const std::function<void()>& work) {
+void WorkThread::Run(WorkProgress& progress) {
     const WatchedBy watched(progress);
     try {
-        work();
+        work_();
     } catch (...) {
         error_ = std::current_exception();
     }

@@ -105,7 +105,7 @@ private:
 // started it waits or does other things; the work's error is kept for Finish.
 class WorkThread {
 public:
-    WorkThread(WorkProgress& progress, const std::function<void()>& work);
+    WorkThread(WorkProgress& progress, std::function<void()> work);
     ~WorkThread();
     WorkThread(const WorkThread&) = delete;
     WorkThread& operator=(const WorkThread&) = delete;
@@ -117,8 +117,9 @@ public:
     void Finish();
 
 private:
-    void Run(WorkProgress& progress, const std::function<void()>& work);
+    void Run(WorkProgress& progress);
 
+    std::function<void()> work_;
     std::mutex mutex_;
     std::condition_variable ended_;
     bool hasEnded_ = false;

@@ -1,6 +1,7 @@
 // Long work in a real session: the progress window opens on top of the
 // window the command came from, centred over it, with the keyboard focus,
 // and its Cancel leaves the picture as it was.
+#include <cstdlib>
 #include <fstream>
 
 #include "session/session_fixture.h"
@@ -41,9 +42,13 @@ TEST_P(ProgressTest, ALongCustomFilterShowsTheProgressWindowOnTopAndEscapeCancel
     const Window progress = ExpectTopmostBox(before, "Quorvane");
     ASSERT_NE(progress, 0u);
     const Rect over = X().Geometry(custom);
-    const Rect placed = X().Geometry(progress);
-    EXPECT_NEAR(placed.CentreX(), over.CentreX(), 20);
-    EXPECT_NEAR(placed.CentreY(), over.CentreY(), 20);
+    Rect placed{};
+    const bool centred = WaitFor([&] {  // once the window manager has placed it
+        placed = X().Geometry(progress);
+        return std::abs(placed.CentreX() - over.CentreX()) <= 20 && std::abs(placed.CentreY() - over.CentreY()) <= 20;
+    });
+    EXPECT_TRUE(centred) << "centre (" << placed.CentreX() << ", " << placed.CentreY() << ") over ("
+                         << over.CentreX() << ", " << over.CentreY() << ")";
     AnswerBox(progress, "Escape");
 
     EXPECT_TRUE(TheEditor().WaitUntilHidden(custom));
