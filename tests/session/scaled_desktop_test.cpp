@@ -116,8 +116,12 @@ TEST_P(ScaledDesktopTest, ASmallPictureGetsTheNarrowestWindowScaledWithTheDeskto
     for (double scale : Scales) {
         SCOPED_TRACE("scale " + ScaleText(scale));
         const Rect place = StartScaled(scale, picture);
-        EXPECT_EQ(X().Geometry(MainWindow()).width, std::lround(260 * scale));
-        EXPECT_EQ(X().Pixel(place.x + 120, place.CentreY()), 0x808080u) << "no grey band beside the picture";
+        // The window may take its final width after the picture first shows.
+        const long width = std::lround(260 * scale);
+        EXPECT_TRUE(WaitFor([&] {
+            return X().Geometry(MainWindow()).width == width && X().Pixel(place.x + 120, place.CentreY()) == 0x808080u;
+        })) << "the window is " << X().Geometry(MainWindow()).width << " wide, not " << width
+            << ", or there is no grey band beside the picture";
     }
 }
 
