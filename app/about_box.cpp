@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSvgRenderer>
 
 #include "platform/qt/form_controls.h"

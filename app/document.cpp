@@ -124,15 +124,9 @@ void WriteWorkToSelection() { ImageBitmap.Draw(WorkBitmap, Selection.Left, Selec
 
 bool OpenFile(const std::string& path) {
     switch (KindOf(path)) {
-        case ImageKind::Bmp:
-            ImageBitmap = ReadBmpFile(path);
-            break;
-        case ImageKind::Jpeg:
-            ImageBitmap = ReadJpegFile(path);
-            break;
-        case ImageKind::Other:
-            TheServices().messages->ShowMessage("You must specify a BMP or JPG file.");
-            return false;
+        case ImageKind::Bmp: ImageBitmap = ReadBmpFile(path); break;
+        case ImageKind::Jpeg: ImageBitmap = ReadJpegFile(path); break;
+        case ImageKind::Other: TheServices().messages->ShowMessage("You must specify a BMP or JPG file."); return false;
     }
     SelectAll();
     ReDraw();
@@ -154,12 +148,8 @@ bool IsBmpFileName(const std::string& path) { return KindOf(path) == ImageKind::
 
 bool SaveImageFile(const std::string& path) {
     switch (KindOf(path)) {
-        case ImageKind::Bmp:
-            WriteBmpFile(ImageBitmap, path);
-            break;
-        case ImageKind::Jpeg:
-            WriteJpegFile(ImageBitmap, path);
-            break;
+        case ImageKind::Bmp: WriteBmpFile(ImageBitmap, path); break;
+        case ImageKind::Jpeg: WriteJpegFile(ImageBitmap, path); break;
         case ImageKind::Other:
             TheServices().messages->ShowMessage("You must specify a .BMP or .JPG file.\r\nexample: MyPic.bmp");
             return false;

@@ -62,9 +62,7 @@ const PrivateFolder& ProcessFolder() {
 
 }  // namespace
 
-std::string ExchangeFileName() {
-    return (ProcessFolder().Path() / ExchangeLeafName).string();
-}
+std::string ExchangeFileName() { return (ProcessFolder().Path() / ExchangeLeafName).string(); }
 
 void DeleteExchangeFile() {
     std::error_code ignored;

@@ -19,9 +19,9 @@
 #include "platform/qt/qt_message_queue.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/termination_signals.h"
+#include "platform/services.h"
 #include "retouch/retouch_form.h"
 #include "sources/webcam.h"
-#include "platform/services.h"
 
 namespace {
 

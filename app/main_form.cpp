@@ -121,7 +121,9 @@ void TMainForm::Invalidate() {
         Qt::QueuedConnection);
 }
 
-void TMainForm::MenuEnabledChanged(DocumentMenu item, bool enabled) { MenuItem(MenuItemName(item))->setEnabled(enabled); }
+void TMainForm::MenuEnabledChanged(DocumentMenu item, bool enabled) {
+    MenuItem(MenuItemName(item))->setEnabled(enabled);
+}
 
 // Fits the client area to the image (at least 260 wide, at most what the
 // work area leaves), then draws the image, the grey band beside a narrow
@@ -130,8 +132,9 @@ void TMainForm::MenuEnabledChanged(DocumentMenu item, bool enabled) { MenuItem(M
 void TMainForm::ReDraw() {
     NormaliseSelection();
     FitClientArea();
-    setWindowTitle(CurrentFileName.empty() ? QString(ApplicationTitle)
-                                           : QString("%1 - %2").arg(ApplicationTitle, QString::fromStdString(CurrentFileName)));
+    setWindowTitle(CurrentFileName.empty()
+                       ? QString(ApplicationTitle)
+                       : QString("%1 - %2").arg(ApplicationTitle, QString::fromStdString(CurrentFileName)));
     DrawClientArea();
 }
 
@@ -184,7 +187,8 @@ void TMainForm::DrawClientArea() {
     // holds more device pixels than the image has left.
     const int imageRight = std::max(0, ImageBitmap.Width() - origin.x());
     const int imageBottom = std::max(0, ImageBitmap.Height() - origin.y());
-    if (imageRight < buffer.width()) painter.fillRect(imageRight, 0, buffer.width() - imageRight, buffer.height(), FormGrey);
+    if (imageRight < buffer.width())
+        painter.fillRect(imageRight, 0, buffer.width() - imageRight, buffer.height(), FormGrey);
     if (imageBottom < buffer.height())
         painter.fillRect(0, imageBottom, std::min(imageRight, buffer.width()), buffer.height() - imageBottom, FormGrey);
     // A repaint while the button is down shows the selection as a release

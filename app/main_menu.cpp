@@ -70,8 +70,8 @@ const std::map<std::string_view, Handler> OwnHandlers = {
 
 // MenuImageList: the 13 menu pictures, drawn for us as SVG.
 constexpr std::array<const char*, 13> MenuPictureFiles = {
-    "open", "saveas", "print", "exit", "undo", "copy", "paste",
-    "statistics", "zoom", "webcam", "scanner", "about", "retouch",
+    "open",       "saveas", "print",  "exit",    "undo",  "copy",    "paste",
+    "statistics", "zoom",   "webcam", "scanner", "about", "retouch",
 };
 
 // A check mark badge over the lower right of a picture: a checked item with
@@ -140,7 +140,8 @@ public:
         } else {
             action = parent->addAction(row.caption);
             if (*row.shortCut != '\0') action->setShortcut(QKeySequence(row.shortCut));
-            QObject::connect(action, &QAction::triggered, &form_, [click, action] { RunGuarded([&] { click(action); }); });
+            QObject::connect(action, &QAction::triggered, &form_,
+                             [click, action] { RunGuarded([&] { click(action); }); });
         }
         if (row.picture >= 0) {
             action->setIcon(MenuPicture(row.picture));

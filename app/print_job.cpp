@@ -38,7 +38,8 @@ std::unique_ptr<QPrinter> TargetPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) throw Error("There is no default printer");
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (const std::optional<int> dotsPerInch = QueueResolution(info.printerName())) printer->setResolution(*dotsPerInch);
+    if (const std::optional<int> dotsPerInch = QueueResolution(info.printerName()))
+        printer->setResolution(*dotsPerInch);
     return printer;
 }
 

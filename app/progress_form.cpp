@@ -41,7 +41,6 @@ TProgressForm::TProgressForm(const QString& work, QWidget* over) : over_(over) {
     layout->addWidget(ProgressBar);
     layout->addWidget(CancelButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
 }
 
 // In the middle of the window the work came from, or of the screen.

@@ -24,7 +24,6 @@
 namespace quorvane {
 namespace {
 
-
 std::string BenchFile(const std::string& name) {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/quorvane-bench-" + std::to_string(getpid()) + "-" + name;

@@ -203,8 +203,8 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
-        benchmark::RegisterBenchmark((std::string("StraightforwardOnCrop/") + filter.name).c_str(),
-                                     TextualPassOnCrop, filter)
+        benchmark::RegisterBenchmark((std::string("StraightforwardOnCrop/") + filter.name).c_str(), TextualPassOnCrop,
+                                     filter)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);

@@ -24,7 +24,6 @@
 namespace quorvane {
 namespace {
 
-
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -75,30 +74,55 @@ const std::size_t DoubledBytes = Bitmap::StrideFor(2 * PhotoWidth) * 2 * PhotoHe
 void CopyOfTheImage(benchmark::State& state) {
     Bitmap copy(PhotoWidth, PhotoHeight);
     copy.Fill(0);
-    Measure(state, [&] { std::memcpy(copy.Bits(), ImageBitmap.Bits(), ImageBytes); }, ImageBytes);
+    Measure(
+        state, [&] { std::memcpy(copy.Bits(), ImageBitmap.Bits(), ImageBytes); }, ImageBytes);
 }
 
-void MirrorHorizontally(benchmark::State& state) { Measure(state, [] { MirrorImage(0); }, ImageBytes); }
-void MirrorVertically(benchmark::State& state) { Measure(state, [] { MirrorImage(1); }, ImageBytes); }
-void RotateLeft(benchmark::State& state) { Measure(state, [] { RotateImage(0); }, ImageBytes); }
-void RotateRight(benchmark::State& state) { Measure(state, [] { RotateImage(1); }, ImageBytes); }
+void MirrorHorizontally(benchmark::State& state) {
+    Measure(
+        state, [] { MirrorImage(0); }, ImageBytes);
+}
+void MirrorVertically(benchmark::State& state) {
+    Measure(
+        state, [] { MirrorImage(1); }, ImageBytes);
+}
+void RotateLeft(benchmark::State& state) {
+    Measure(
+        state, [] { RotateImage(0); }, ImageBytes);
+}
+void RotateRight(benchmark::State& state) {
+    Measure(
+        state, [] { RotateImage(1); }, ImageBytes);
+}
 
 // Reflection alone, and as its commands run it, with the levels stretch.
-void ReflectHorizontally(benchmark::State& state) { Measure(state, [] { ReflectImage(0); }, ImageBytes); }
-void ReflectVertically(benchmark::State& state) { Measure(state, [] { ReflectImage(1); }, ImageBytes); }
+void ReflectHorizontally(benchmark::State& state) {
+    Measure(
+        state, [] { ReflectImage(0); }, ImageBytes);
+}
+void ReflectVertically(benchmark::State& state) {
+    Measure(
+        state, [] { ReflectImage(1); }, ImageBytes);
+}
 
 void ReflectHorizontallyWithLevels(benchmark::State& state) {
-    Measure(state, [] {
-        ReflectImage(0);
-        OptimizeLevels();
-    }, ImageBytes);
+    Measure(
+        state,
+        [] {
+            ReflectImage(0);
+            OptimizeLevels();
+        },
+        ImageBytes);
 }
 
 void ReflectVerticallyWithLevels(benchmark::State& state) {
-    Measure(state, [] {
-        ReflectImage(1);
-        OptimizeLevels();
-    }, ImageBytes);
+    Measure(
+        state,
+        [] {
+            ReflectImage(1);
+            OptimizeLevels();
+        },
+        ImageBytes);
 }
 
 // A crop that keeps all but a 100-pixel border.
@@ -107,7 +131,8 @@ void Crop(benchmark::State& state) {
 }
 
 void DoubleByNearestNeighbour(benchmark::State& state) {
-    Measure(state, [] { ResizeImage(2 * PhotoWidth, 2 * PhotoHeight); }, DoubledBytes);
+    Measure(
+        state, [] { ResizeImage(2 * PhotoWidth, 2 * PhotoHeight); }, DoubledBytes);
 }
 
 void Register(const char* name, void (*run)(benchmark::State&)) {

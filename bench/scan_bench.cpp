@@ -45,8 +45,11 @@ struct Setting {
     const char* name;
     double value;
 };
-constexpr Setting Page[] = {{SANE_NAME_SCAN_RESOLUTION, 600}, {SANE_NAME_SCAN_TL_X, 0}, {SANE_NAME_SCAN_TL_Y, 0},
-                            {SANE_NAME_SCAN_BR_X, 200}, {SANE_NAME_SCAN_BR_Y, 200}};
+constexpr Setting Page[] = {{SANE_NAME_SCAN_RESOLUTION, 600},
+                            {SANE_NAME_SCAN_TL_X, 0},
+                            {SANE_NAME_SCAN_TL_Y, 0},
+                            {SANE_NAME_SCAN_BR_X, 200},
+                            {SANE_NAME_SCAN_BR_Y, 200}};
 
 // libsane in this process, read as the helper reads it.
 class InProcess : public FrameSource {

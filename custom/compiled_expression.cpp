@@ -55,8 +55,7 @@ std::optional<std::vector<Instruction>> ParsedProgram(std::string_view expressio
 // Turns a plain postfix program into tables and fused operands.
 class ProgramOptimiser {
 public:
-    ProgramOptimiser(std::vector<Instruction> program, std::int64_t runs)
-        : program_(std::move(program)), runs_(runs) {
+    ProgramOptimiser(std::vector<Instruction> program, std::int64_t runs) : program_(std::move(program)), runs_(runs) {
         for (std::size_t end = 0; end < program_.size(); ++end) parts_.push_back(PartEndingAt(end));
     }
 
@@ -79,14 +78,16 @@ private:
     Part PartEndingAt(std::size_t end) const {
         const Instruction& instruction = program_[end];
         if (instruction.operation == Operation::Push)
-            return {end, instruction.source == Source::Variable ? 1u << static_cast<int>(instruction.variable) : 0u, false};
+            return {end, instruction.source == Source::Variable ? 1u << static_cast<int>(instruction.variable) : 0u,
+                    false};
         const Part& operand = parts_[end - 1];
         Part part = operand;
         if (IsBinary(instruction.operation)) {
             const Part& left = parts_[operand.start - 1];
             part = {left.start, left.variables | operand.variables, left.costly || operand.costly};
         }
-        part.costly = part.costly || instruction.operation == Operation::Function || instruction.operation == Operation::Power;
+        part.costly =
+            part.costly || instruction.operation == Operation::Function || instruction.operation == Operation::Power;
         return part;
     }
 
@@ -141,9 +142,8 @@ private:
                              program_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
         Instruction look;
         look.source = Source::Table;
-        const auto equal = std::ranges::find_if(tables_, [&table](const CompiledExpression::Table& known) {
-            return known.program == table.program;
-        });
+        const auto equal = std::ranges::find_if(
+            tables_, [&table](const CompiledExpression::Table& known) { return known.program == table.program; });
         look.table = static_cast<std::uint8_t>(equal - tables_.begin());
         if (equal == tables_.end()) tables_.push_back(std::move(table));
         return look;
@@ -242,7 +242,9 @@ namespace {
 constexpr int Lanes = 64;
 using Lane = std::array<long double, Lanes>;
 
-std::array<std::uint8_t, VariableCount> PixelValues(const std::uint8_t* pixel) { return {pixel[2], pixel[1], pixel[0]}; }
+std::array<std::uint8_t, VariableCount> PixelValues(const std::uint8_t* pixel) {
+    return {pixel[2], pixel[1], pixel[0]};
+}
 
 // step(function) with the function as a constant of its own type, so that a
 // loop inside the step is compiled for that one function.

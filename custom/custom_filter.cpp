@@ -1,7 +1,7 @@
 #include "custom/custom_filter.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -98,8 +98,9 @@ void CustomFilter(TMathParser& parser, const std::string& red, const std::string
             // whichever thread runs it; another block needs one of its own.
             TMathParser ownParser;
             try {
-                FilterRows(channels, firstRow == 0 ? parser : ownParser, bits + stride * static_cast<std::size_t>(firstRow),
-                           stride, width, endRow - firstRow, failure, progress);
+                FilterRows(channels, firstRow == 0 ? parser : ownParser,
+                           bits + stride * static_cast<std::size_t>(firstRow), stride, width, endRow - firstRow,
+                           failure, progress);
             } catch (...) {
                 failure.Record(std::current_exception());
             }

@@ -31,7 +31,9 @@ FileDialogRequest FilterFileDialog() { return {"Filter files (*.fil)|*.fil", "fi
 
 // Filter files hold 8-bit characters: each byte is one character of the edit.
 std::string Bytes(const QLineEdit* edit) { return edit->text().toLatin1().toStdString(); }
-QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString Text(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry,
                        const char* hint) {
@@ -91,7 +93,8 @@ TCustomFilterForm::TCustomFilterForm(QWidget* parent) : QWidget(parent) {
 
     using Handler = void (TCustomFilterForm::*)(QObject*);
     auto connectEdit = [this](QLineEdit* edit, Handler handler) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
     };
     auto connectButton = [this](QPushButton* button, Handler handler) { OnClick(button, this, handler); };
     connectEdit(REdit, &TCustomFilterForm::REditChange);

@@ -63,16 +63,16 @@ struct Domain {
 inline constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 
 inline constexpr std::array<Domain, 10> Domains{{
-    {-Infinity, Infinity},                                           // Abs
-    {-Infinity, Infinity},                                           // Atan
-    {-9E18L, 9E18L},                                                 // Cos
-    {-ExponentLimit, ExponentLimit},                                 // Exp
-    {std::numeric_limits<long double>::denorm_min(), Infinity},      // Ln
-    {-1E9L, 1E9L},                                                   // Round
-    {-9E18L, 9E18L},                                                 // Sin
-    {0, Infinity},                                                   // Sqrt
-    {-1E2466L, 1E2466L},                                             // Sqr
-    {-1E9L, 1E9L},                                                   // Trunc
+    {-Infinity, Infinity},                                       // Abs
+    {-Infinity, Infinity},                                       // Atan
+    {-9E18L, 9E18L},                                             // Cos
+    {-ExponentLimit, ExponentLimit},                             // Exp
+    {std::numeric_limits<long double>::denorm_min(), Infinity},  // Ln
+    {-1E9L, 1E9L},                                               // Round
+    {-9E18L, 9E18L},                                             // Sin
+    {0, Infinity},                                               // Sqrt
+    {-1E2466L, 1E2466L},                                         // Sqr
+    {-1E9L, 1E9L},                                               // Trunc
 }};
 
 inline std::optional<long double> Apply(MathFunction function, long double x) {

@@ -32,8 +32,7 @@ FilterExpressions ReadFilterFile(const std::string& path) {
 }
 
 void WriteFilterFile(const std::string& path, const FilterExpressions& expressions) {
-    const std::string content =
-        expressions.red + "\r\n" + expressions.green + "\r\n" + expressions.blue + "\r\n";
+    const std::string content = expressions.red + "\r\n" + expressions.green + "\r\n" + expressions.blue + "\r\n";
     ReplacingFile file(path);
     file.Write(content.data(), content.size());
     file.Commit();

@@ -34,8 +34,8 @@ bool IsNameCharacter(char character) { return IsLetter(character) || IsDigit(cha
 // The function of that name, whatever its case; the whole name must match.
 std::optional<expression::MathFunction> FindMathFunction(std::string_view name) {
     // In the order of expression::MathFunction.
-    constexpr std::array<std::string_view, 10> FunctionNames = {"ABS", "ATAN", "COS", "EXP", "LN",
-                                                                "ROUND", "SIN", "SQRT", "SQR", "TRUNC"};
+    constexpr std::array<std::string_view, 10> FunctionNames = {"ABS",   "ATAN", "COS",  "EXP", "LN",
+                                                                "ROUND", "SIN",  "SQRT", "SQR", "TRUNC"};
     for (std::size_t index = 0; index < FunctionNames.size(); ++index) {
         if (std::ranges::equal(name, FunctionNames[index], {}, UpperCase))
             return static_cast<expression::MathFunction>(index);
@@ -168,25 +168,25 @@ constexpr ActionTable Actions = [] {
     row({0, 8, 11, 12, 13, 14, 15, 18},
         {{Number, Shift(9)}, {Func, Shift(10)}, {Minus, Shift(5)}, {OpenParen, Shift(8)}, {FaultMark, FaultAndAccept}},
         SyntaxError(3));
-    row({1}, {{EndOfText, Accept}, {Plus, Shift(11)}, {Minus, Shift(12)}}, SyntaxError(4));  // top-level Expr
-    row({2}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(3));                          // Term
-    row({3}, {}, Reduce(6));                                                                 // Factor
-    row({4}, {{Power, Shift(15)}}, Reduce(8));                                               // Signed
-    row({5}, {{Number, Shift(9)}, {Func, Shift(10)}, {OpenParen, Shift(8)}}, SyntaxError(3));  // unary "-"
-    row({6}, {}, Reduce(10));                                                                // Primary
-    row({7}, {}, Reduce(11));                                                                // Atom
-    row({9}, {}, Reduce(13));                                                                // Number
-    row({10}, {{OpenParen, Shift(18)}}, SyntaxError(5));                                     // function name
-    row({16}, {}, Reduce(9));                                                                // "-" Primary
+    row({1}, {{EndOfText, Accept}, {Plus, Shift(11)}, {Minus, Shift(12)}}, SyntaxError(4));       // top-level Expr
+    row({2}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(3));                               // Term
+    row({3}, {}, Reduce(6));                                                                      // Factor
+    row({4}, {{Power, Shift(15)}}, Reduce(8));                                                    // Signed
+    row({5}, {{Number, Shift(9)}, {Func, Shift(10)}, {OpenParen, Shift(8)}}, SyntaxError(3));     // unary "-"
+    row({6}, {}, Reduce(10));                                                                     // Primary
+    row({7}, {}, Reduce(11));                                                                     // Atom
+    row({9}, {}, Reduce(13));                                                                     // Number
+    row({10}, {{OpenParen, Shift(18)}}, SyntaxError(5));                                          // function name
+    row({16}, {}, Reduce(9));                                                                     // "-" Primary
     row({17}, {{Plus, Shift(11)}, {Minus, Shift(12)}, {CloseParen, Shift(24)}}, SyntaxError(6));  // "(" Expr
-    row({19}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(1));                         // Expr "+" Term
-    row({20}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(2));                         // Expr "-" Term
-    row({21}, {}, Reduce(4));                                                                // Term "*" Factor
-    row({22}, {}, Reduce(5));                                                                // Term "/" Factor
-    row({23}, {}, Reduce(7));                                                                // Signed "^" Factor
-    row({24}, {}, Reduce(12));                                                               // "(" Expr ")"
+    row({19}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(1));                              // Expr "+" Term
+    row({20}, {{Times, Shift(13)}, {Divide, Shift(14)}}, Reduce(2));                              // Expr "-" Term
+    row({21}, {}, Reduce(4));                                                                     // Term "*" Factor
+    row({22}, {}, Reduce(5));                                                                     // Term "/" Factor
+    row({23}, {}, Reduce(7));                                                                     // Signed "^" Factor
+    row({24}, {}, Reduce(12));                                                                    // "(" Expr ")"
     row({25}, {{Plus, Shift(11)}, {Minus, Shift(12)}, {CloseParen, Shift(26)}}, SyntaxError(6));  // Func "(" Expr
-    row({26}, {}, Reduce(14));                                                               // Func "(" Expr ")"
+    row({26}, {}, Reduce(14));                                                                    // Func "(" Expr ")"
     // Throwing here makes the table no constant: a state left without a row stops the build.
     if (std::ranges::find(defined, false) != defined.end()) throw "every state needs a row of actions";
     return table;
@@ -210,20 +210,20 @@ struct Rule {
 constexpr std::array<Rule, 14> Rules = [] {
     using enum expression::Operation;
     return std::array<Rule, 14>{{
-        {Symbol::Expr, 3, Add, 0},         // 1  Expr "+" Term
-        {Symbol::Expr, 3, Subtract, 0},    // 2  Expr "-" Term
-        {Symbol::Expr, 1, {}, 0},          // 3  Term
-        {Symbol::Term, 3, Multiply, 0},    // 4  Term "*" Factor
-        {Symbol::Term, 3, Divide, 0},      // 5  Term "/" Factor
-        {Symbol::Term, 1, {}, 0},          // 6  Factor
-        {Symbol::Factor, 3, Power, 0},     // 7  Signed "^" Factor
-        {Symbol::Factor, 1, {}, 0},        // 8  Signed
-        {Symbol::Signed, 2, Negate, 1},    // 9  "-" Primary
-        {Symbol::Signed, 1, {}, 0},        // 10 Primary
-        {Symbol::Primary, 1, {}, 0},       // 11 Atom
-        {Symbol::Atom, 3, {}, 1},          // 12 "(" Expr ")"
-        {Symbol::Atom, 1, Push, 0},        // 13 Number
-        {Symbol::Atom, 4, Function, 2},    // 14 Func "(" Expr ")"
+        {Symbol::Expr, 3, Add, 0},       // 1  Expr "+" Term
+        {Symbol::Expr, 3, Subtract, 0},  // 2  Expr "-" Term
+        {Symbol::Expr, 1, {}, 0},        // 3  Term
+        {Symbol::Term, 3, Multiply, 0},  // 4  Term "*" Factor
+        {Symbol::Term, 3, Divide, 0},    // 5  Term "/" Factor
+        {Symbol::Term, 1, {}, 0},        // 6  Factor
+        {Symbol::Factor, 3, Power, 0},   // 7  Signed "^" Factor
+        {Symbol::Factor, 1, {}, 0},      // 8  Signed
+        {Symbol::Signed, 2, Negate, 1},  // 9  "-" Primary
+        {Symbol::Signed, 1, {}, 0},      // 10 Primary
+        {Symbol::Primary, 1, {}, 0},     // 11 Atom
+        {Symbol::Atom, 3, {}, 1},        // 12 "(" Expr ")"
+        {Symbol::Atom, 1, Push, 0},      // 13 Number
+        {Symbol::Atom, 4, Function, 2},  // 14 Func "(" Expr ")"
     }};
 }();
 
@@ -268,8 +268,8 @@ constexpr GotoTable Gotos = [] {
 // The value an operation computes over a rule's right-hand side `symbols`,
 // with the (left) operand at `operand` and a right one at 2; a fault sets
 // `fault` and gives 0.
-[[gnu::noinline]] long double Computed(expression::Operation operation, const StackEntry* symbols,
-                                       std::uint8_t operand, bool& fault) {
+[[gnu::noinline]] long double Computed(expression::Operation operation, const StackEntry* symbols, std::uint8_t operand,
+                                       bool& fault) {
     long double value = symbols[operand].Value;
     const long double right = expression::IsBinary(operation) ? symbols[2].Value : 0;
     expression::Operate(operation, symbols[0].Function, value, right, fault);

@@ -67,8 +67,8 @@ enum class TTokenKind : std::uint8_t {
     Power,
     OpenParen,
     CloseParen,
-    Number,     // a numeral, or a variable whose value OnGetVar supplied
-    Func,       // one of the ten function names
+    Number,  // a numeral, or a variable whose value OnGetVar supplied
+    Func,    // one of the ten function names
     EndOfText,
     Bad,        // any character or name that is none of the others
     FaultMark,  // "!"
@@ -90,8 +90,8 @@ struct StackEntry {
 // operation on the operands on top.
 struct PostfixStep {
     expression::Operation operation = expression::Operation::Push;
-    long double value = 0;                                               // Push of a numeral
-    std::string_view variableName;                                       // Push of a variable
+    long double value = 0;                                              // Push of a numeral
+    std::string_view variableName;                                      // Push of a variable
     expression::MathFunction function = expression::MathFunction::Abs;  // Function
 };
 using PostfixProgram = std::vector<PostfixStep>;

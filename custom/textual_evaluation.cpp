@@ -21,14 +21,13 @@ std::string ReplaceAll(std::string_view text, std::string_view name, std::uint8_
 
 }  // namespace
 
-std::string SubstituteVariables(std::string_view expression, std::uint8_t red, std::uint8_t green,
-                                std::uint8_t blue) {
+std::string SubstituteVariables(std::string_view expression, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const auto [redName, greenName, blueName] = VariableNames;
     return ReplaceAll(ReplaceAll(ReplaceAll(expression, redName, red), greenName, green), blueName, blue);
 }
 
-std::uint8_t EvaluateTextually(TMathParser& parser, std::string_view expression, std::uint8_t red,
-                               std::uint8_t green, std::uint8_t blue) {
+std::uint8_t EvaluateTextually(TMathParser& parser, std::string_view expression, std::uint8_t red, std::uint8_t green,
+                               std::uint8_t blue) {
     parser.ParseString = SubstituteVariables(expression, red, green, blue);
     parser.Evaluate();
     return ChannelByte(parser.ResultValue);

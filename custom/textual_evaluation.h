@@ -15,8 +15,7 @@ namespace quorvane {
 // "G1" by green, then every "B1" by blue. Each step scans its input once from
 // left to right, so digits it inserts are not searched again by the same step,
 // but a later step sees them: with red 1, "GR1" becomes "G1" and then green.
-std::string SubstituteVariables(std::string_view expression, std::uint8_t red, std::uint8_t green,
-                                std::uint8_t blue);
+std::string SubstituteVariables(std::string_view expression, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // A result as a channel byte: the nearest integer, ties to even, clamped to
 // 0..255 whatever the magnitude.
@@ -39,7 +38,7 @@ inline std::uint8_t ChannelByte(long double value) {
 // The expression's channel byte for one pixel: substitution, Evaluate on
 // `parser`, ChannelByte of ResultValue (0 when the evaluation failed). Throws
 // what Evaluate throws.
-std::uint8_t EvaluateTextually(TMathParser& parser, std::string_view expression, std::uint8_t red,
-                               std::uint8_t green, std::uint8_t blue);
+std::uint8_t EvaluateTextually(TMathParser& parser, std::string_view expression, std::uint8_t red, std::uint8_t green,
+                               std::uint8_t blue);
 
 }  // namespace quorvane

@@ -4,8 +4,8 @@
 
 #include "filters/command_table.h"
 #include "filters/edges.h"
-#include "filters/kernels/work_progress.h"
 #include "filters/geometry.h"
+#include "filters/kernels/work_progress.h"
 #include "filters/levels.h"
 #include "filters/mean.h"
 #include "filters/noise.h"

@@ -14,7 +14,8 @@ CommandRow Menu(const char* parent, const char* name, const char* caption) {
 CommandRow Rule(const char* parent) { return {parent, "", "-", "", -1, "", {}}; }
 
 // A command whose handler does its own work: a report, a window or a dialog.
-CommandRow OwnHandler(const char* parent, const char* name, const char* caption, const char* handler, int picture = -1) {
+CommandRow OwnHandler(const char* parent, const char* name, const char* caption, const char* handler,
+                      int picture = -1) {
     return {parent, name, caption, handler, picture, "", {}};
 }
 
@@ -29,10 +30,12 @@ struct Signature {
     int arguments;
 };
 constexpr Signature Signatures[] = {
-    {"AdjustChannels", 3}, {"BlackAndWhite", 0},   {"Grayscale", 0}, {"InvertChannels", 1},
-    {"LogarithmChannels", 1}, {"AdjustContrast", 1}, {"SwapChannels", 0}, {"OptimizeLevels", 0},
-    {"Mean", 1},           {"AddNoise", 1},        {"FindEdges", 0}, {"AdjustSharpness", 1},
-    {"MirrorImage", 1},    {"ReflectImage", 1},    {"RotateImage", 1}, {"CropImage", 0},
+    {"AdjustChannels", 3}, {"BlackAndWhite", 0},     {"Grayscale", 0},
+    {"InvertChannels", 1}, {"LogarithmChannels", 1}, {"AdjustContrast", 1},
+    {"SwapChannels", 0},   {"OptimizeLevels", 0},    {"Mean", 1},
+    {"AddNoise", 1},       {"FindEdges", 0},         {"AdjustSharpness", 1},
+    {"MirrorImage", 1},    {"ReflectImage", 1},      {"RotateImage", 1},
+    {"CropImage", 0},
 };
 static_assert(std::size(Signatures) == static_cast<std::size_t>(Primitive::CropImage) + 1);
 

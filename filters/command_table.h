@@ -69,11 +69,11 @@ constexpr Step CropImage() { return {Primitive::CropImage}; }
 
 // A menu, a rule or a command of the Filters and Deform menus.
 struct CommandRow {
-    const char* parent;   // the menu it stands in; "" for the menu bar
-    const char* name;     // the menu item's name; "" for a rule
-    const char* caption;  // "-" for a rule
-    const char* handler;  // the click handler's name; "" for a menu or a rule
-    int picture = -1;     // the menu picture's index, -1 for none
+    const char* parent;       // the menu it stands in; "" for the menu bar
+    const char* name;         // the menu item's name; "" for a rule
+    const char* caption;      // "-" for a rule
+    const char* handler;      // the click handler's name; "" for a menu or a rule
+    int picture = -1;         // the menu picture's index, -1 for none
     const char* filter = "";  // quorvane-batch's --filter name; "" where it offers none
     // What the command runs between its undo snapshot and its repaint;
     // empty for a command whose handler has behaviour of its own.

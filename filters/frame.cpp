@@ -23,9 +23,9 @@ PlacedView CoveredPixels(std::int64_t width, std::int64_t height) {
     const int firstRow = clamp(-std::int64_t{Selection.Top}, height);
     const int endRow = clamp(std::int64_t{ImageBitmap.Height()} - Selection.Top, height);
     const ImageView image = ViewOf(ImageBitmap);
-    return {image.Part(Selection.Left + firstColumn, Selection.Top + firstRow, endColumn - firstColumn,
-                       endRow - firstRow),
-            firstColumn, firstRow};
+    return {
+        image.Part(Selection.Left + firstColumn, Selection.Top + firstRow, endColumn - firstColumn, endRow - firstRow),
+        firstColumn, firstRow};
 }
 
 }  // namespace

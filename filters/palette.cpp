@@ -41,7 +41,6 @@ QPushButton* AddButton(TPaletteForm* form, const char* name, const char* caption
     return button;
 }
 
-
 }  // namespace
 
 TPaletteForm::TPaletteForm(QWidget* parent) : QWidget(parent) {
@@ -58,12 +57,12 @@ TPaletteForm::TPaletteForm(QWidget* parent) : QWidget(parent) {
     Label1 = AddLabel(AirbrushGroupBox, "Label1", "R:", QRect(56, 24, 16, 13));
     Label2 = AddLabel(AirbrushGroupBox, "Label2", "G:", QRect(56, 40, 16, 13));
     Label3 = AddLabel(AirbrushGroupBox, "Label3", "B:", QRect(56, 56, 16, 13));
-    RScrollBar = AddChannelScrollBar(this, AirbrushGroupBox, "RScrollBar", 24, "Red channel",
-                                     &TPaletteForm::RScrollBarChange);
-    GScrollBar = AddChannelScrollBar(this, AirbrushGroupBox, "GScrollBar", 40, "Green channel",
-                                     &TPaletteForm::GScrollBarChange);
-    BScrollBar = AddChannelScrollBar(this, AirbrushGroupBox, "BScrollBar", 56, "Blue channel",
-                                     &TPaletteForm::BScrollBarChange);
+    RScrollBar =
+        AddChannelScrollBar(this, AirbrushGroupBox, "RScrollBar", 24, "Red channel", &TPaletteForm::RScrollBarChange);
+    GScrollBar =
+        AddChannelScrollBar(this, AirbrushGroupBox, "GScrollBar", 40, "Green channel", &TPaletteForm::GScrollBarChange);
+    BScrollBar =
+        AddChannelScrollBar(this, AirbrushGroupBox, "BScrollBar", 56, "Blue channel", &TPaletteForm::BScrollBarChange);
     RLabel = AddLabel(AirbrushGroupBox, "RLabel", "0", QRect(136, 24, 24, 13));
     GLabel = AddLabel(AirbrushGroupBox, "GLabel", "0", QRect(136, 40, 24, 13));
     BLabel = AddLabel(AirbrushGroupBox, "BLabel", "0", QRect(136, 56, 24, 13));

@@ -89,9 +89,9 @@ TResizeForm::TResizeForm(QWidget* parent) : QDialog(parent) {
         const char* caption;
         void (TResizeForm::*handler)(QObject*);
     } sizes[] = {
-        {"Button1", "&320 X 240", &TResizeForm::Button1Click},   {"Button2", "&640 X 480", &TResizeForm::Button2Click},
-        {"Button3", "&800 X 600", &TResizeForm::Button3Click},   {"Button4", "&1024 X 768", &TResizeForm::Button4Click},
-        {"Button5", "11&52 X 864", &TResizeForm::Button5Click},  {"Button6", "1&280 X 1024", &TResizeForm::Button6Click},
+        {"Button1", "&320 X 240", &TResizeForm::Button1Click},  {"Button2", "&640 X 480", &TResizeForm::Button2Click},
+        {"Button3", "&800 X 600", &TResizeForm::Button3Click},  {"Button4", "&1024 X 768", &TResizeForm::Button4Click},
+        {"Button5", "11&52 X 864", &TResizeForm::Button5Click}, {"Button6", "1&280 X 1024", &TResizeForm::Button6Click},
     };
     QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5, &Button6};
     for (int i = 0; i < 6; ++i) {
@@ -135,7 +135,9 @@ void TResizeForm::WidthScrollBarChange(QObject*) {
     if (RatioCheckBox->isChecked()) HeightScrollBar->SetPosition(ScaledToOldRatio(WidthScrollBar->Position()));
 }
 
-void TResizeForm::HeightScrollBarChange(QObject*) { NewHeightLabel->setText(QString::number(HeightScrollBar->Position())); }
+void TResizeForm::HeightScrollBarChange(QObject*) {
+    NewHeightLabel->setText(QString::number(HeightScrollBar->Position()));
+}
 
 void TResizeForm::RatioCheckBoxClick(QObject*) {
     if (RatioCheckBox->isChecked()) {

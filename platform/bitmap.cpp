@@ -12,8 +12,7 @@ void Bitmap::CheckSize(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0)
         throw Error("Invalid image size " + std::to_string(width) + " x " + std::to_string(height));
     if (width > 0 && height > MaxPixels / width)
-        throw Error("Image too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels");
+        throw Error("Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
 }
 
 void Bitmap::SetSize(int width, int height) {
@@ -36,9 +35,7 @@ std::uint8_t* Bitmap::Bits() {
 
 std::uint8_t* Bitmap::ScanLine(int y) { return Bits() + Stride() * static_cast<std::size_t>(y); }
 
-const std::uint8_t* Bitmap::ScanLine(int y) const {
-    return storage_.Data() + Stride() * static_cast<std::size_t>(y);
-}
+const std::uint8_t* Bitmap::ScanLine(int y) const { return storage_.Data() + Stride() * static_cast<std::size_t>(y); }
 
 TColor Bitmap::Pixel(int x, int y) const {
     const std::uint8_t* p = ScanLine(y) + x * BytesPerPixel;

@@ -40,9 +40,7 @@ constexpr std::uint32_t EmbeddedPng = 5;
 
 [[noreturn]] void Invalid(const std::string& reason) { throw Error("Invalid BMP file: " + reason); }
 
-[[noreturn]] void Truncated(const std::string& what) {
-    throw Error("BMP file is truncated: " + what + " incomplete");
-}
+[[noreturn]] void Truncated(const std::string& what) { throw Error("BMP file is truncated: " + what + " incomplete"); }
 
 // One palette entry: the three bytes of a Bitmap pixel and a spare one, so
 // that row loops can store a whole entry with one four-byte move.
@@ -73,8 +71,7 @@ struct DibLayout {
 void CheckCompression(const DibLayout& layout) {
     const std::string bits = std::to_string(layout.bitCount) + " bits per pixel";
     switch (layout.compression) {
-        case Uncompressed:
-            return;
+        case Uncompressed: return;
         case Rle8:
         case Rle4:
             if (layout.bitCount != (layout.compression == Rle8 ? 8 : 4))
@@ -86,8 +83,7 @@ void CheckCompression(const DibLayout& layout) {
             if (layout.headerSize == Os2HeaderSize) break;
             if (layout.bitCount != 16 && layout.bitCount != 32) Invalid("bit fields with " + bits);
             return;
-        default:
-            break;
+        default: break;
     }
     throw Error("Unsupported BMP compression " + std::to_string(layout.compression));
 }
@@ -124,7 +120,8 @@ void ReadPalette(const std::uint8_t* data, std::size_t size, const DibHeader& he
         const std::uint64_t used = std::min(entries, full);
         if (layout.headersEnd + used * entrySize > size) Truncated("colour table");
         const std::uint8_t* entry = data + layout.headersEnd;
-        for (std::uint64_t i = 0; i < used; ++i, entry += entrySize) layout.palette[i] = {entry[0], entry[1], entry[2], 0};
+        for (std::uint64_t i = 0; i < used; ++i, entry += entrySize)
+            layout.palette[i] = {entry[0], entry[1], entry[2], 0};
         layout.headersEnd += entries * entrySize;
         layout.tableEnd = layout.headersEnd;
     } else {
@@ -156,10 +153,13 @@ DibLayout ReadLayout(const std::uint8_t* data, std::size_t size, std::optional<s
     layout.topDown = height < 0;
     height = layout.topDown ? -height : height;
     switch (layout.bitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32:
-            break;
-        default:
-            Invalid(std::to_string(layout.bitCount) + " bits per pixel");
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        default: Invalid(std::to_string(layout.bitCount) + " bits per pixel");
     }
     CheckCompression(layout);
     Bitmap::CheckSize(width, height);
@@ -265,27 +265,17 @@ Bitmap DecodeUncompressed(const DibLayout& layout, const std::uint8_t* pixels, s
         const std::uint8_t* source = pixels + rowBytes * std::uint64_t(fileRow);
         std::uint8_t* target = image.ScanLine(y);
         switch (layout.bitCount) {
-            case 24:
-                std::memcpy(target, source, std::size_t(width) * 3);
-                break;
+            case 24: std::memcpy(target, source, std::size_t(width) * 3); break;
             case 32:
                 if (plainBgrx)
                     ConvertBgrxRow(source, target, width);
                 else
                     ConvertBitFieldRow<4>(source, target, width, channels);
                 break;
-            case 16:
-                ConvertBitFieldRow<2>(source, target, width, channels);
-                break;
-            case 8:
-                ConvertIndexedRow<8>(source, target, width, layout.palette);
-                break;
-            case 4:
-                ConvertIndexedRow<4>(source, target, width, layout.palette);
-                break;
-            default:
-                ConvertIndexedRow<1>(source, target, width, layout.palette);
-                break;
+            case 16: ConvertBitFieldRow<2>(source, target, width, channels); break;
+            case 8: ConvertIndexedRow<8>(source, target, width, layout.palette); break;
+            case 4: ConvertIndexedRow<4>(source, target, width, layout.palette); break;
+            default: ConvertIndexedRow<1>(source, target, width, layout.palette); break;
         }
     }
     return image;
@@ -413,14 +403,12 @@ std::optional<PlainRows> PlainRowsOf(const InputFile& file) {
     if (headSize < BmpFileHeaderSize || head[0] != 'B' || head[1] != 'M') return std::nullopt;
     const std::uint64_t fileOffset = ReadLittle32(&head[10]);
     try {
-        const DibLayout layout = ReadLayout(&head[BmpFileHeaderSize], headSize - BmpFileHeaderSize,
-                                            fileOffset >= BmpFileHeaderSize ? std::optional(fileOffset - BmpFileHeaderSize)
-                                                                         : std::nullopt,
-                                            true);
+        const DibLayout layout = ReadLayout(
+            &head[BmpFileHeaderSize], headSize - BmpFileHeaderSize,
+            fileOffset >= BmpFileHeaderSize ? std::optional(fileOffset - BmpFileHeaderSize) : std::nullopt, true);
         if (layout.bitCount != 24 || layout.compression != Uncompressed || layout.width == 0) return std::nullopt;
-        const std::uint64_t offset = fileOffset >= BmpFileHeaderSize + layout.headersEnd
-                                         ? fileOffset
-                                         : BmpFileHeaderSize + layout.tableEnd;
+        const std::uint64_t offset =
+            fileOffset >= BmpFileHeaderSize + layout.headersEnd ? fileOffset : BmpFileHeaderSize + layout.tableEnd;
         const std::uint64_t rowsSize = std::uint64_t{Bitmap::StrideFor(layout.width)} * std::uint64_t(layout.height);
         if (offset > file.Size() || file.Size() - offset < rowsSize) return std::nullopt;
         return PlainRows{layout.width, layout.height, layout.topDown, offset};

@@ -25,8 +25,7 @@ Bitmap DecodeBmp(const std::uint8_t* data, std::size_t size);
 // Decodes a packed DIB: information header, colour table, pixel rows.
 // `pixelOffset` is where the rows start, counted from the start of the DIB;
 // without it they follow the header, the bit-field masks and the colour table.
-Bitmap DecodeDib(const std::uint8_t* data, std::size_t size,
-                 std::optional<std::size_t> pixelOffset = std::nullopt);
+Bitmap DecodeDib(const std::uint8_t* data, std::size_t size, std::optional<std::size_t> pixelOffset = std::nullopt);
 
 // Reads and decodes a BMP file. Errors name the file.
 Bitmap ReadBmpFile(const std::string& path);

@@ -132,7 +132,8 @@ void MoveStrided(std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std
     while (done < count) {
         pieces.clear();
         const std::size_t batch = std::min(count - done, Batch);
-        for (std::size_t i = 0; i < batch; ++i) pieces.push_back({first + static_cast<std::ptrdiff_t>(done + i) * step, size});
+        for (std::size_t i = 0; i < batch; ++i)
+            pieces.push_back({first + static_cast<std::ptrdiff_t>(done + i) * step, size});
         std::size_t index = 0;
         while (index < pieces.size()) {
             std::size_t left = move(&pieces[index], static_cast<int>(pieces.size() - index));
@@ -151,7 +152,9 @@ void MoveStrided(std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std
 InputFile::InputFile(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (fd_ < 0) ThrowFileError("Cannot open file", path, errno);
     struct stat info {};
-    const int error = fstat(fd_, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? (S_ISDIR(info.st_mode) ? EISDIR : EINVAL) : 0;
+    const int error = fstat(fd_, &info) != 0   ? errno
+                      : !S_ISREG(info.st_mode) ? (S_ISDIR(info.st_mode) ? EISDIR : EINVAL)
+                                               : 0;
     if (error != 0) {
         close(fd_);
         ThrowFileError("Cannot open file", path, error);
@@ -243,8 +246,7 @@ void ReplacingFile::Write(const void* data, std::size_t size) {
     }
 }
 
-void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
-                                 std::size_t count) {
+void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std::size_t count) {
     if (InPlace()) {
         content_.reserve(content_.size() + size * count);
         for (std::size_t i = 0; i < count; ++i) Write(first + static_cast<std::ptrdiff_t>(i) * step, size);

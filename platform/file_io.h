@@ -32,7 +32,9 @@ public:
     // a picture in either order, straight into their place.
     void ReadStrided(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
                      std::size_t count) const;
-    void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const { ReadStrided(offset, data, 0, size, 1); }
+    void Read(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
+        ReadStrided(offset, data, 0, size, 1);
+    }
 
 private:
     std::string path_;
@@ -96,10 +98,10 @@ private:
     void CommitInPlace();
     void CommitByRename();
 
-    std::string path_;           // as given, for messages
-    std::string target_;         // with symbolic links followed
-    std::string temporaryPath_;  // empty when the file is written in place
-    int fd_ = -1;                // the temporary file, or the target written in place
+    std::string path_;                   // as given, for messages
+    std::string target_;                 // with symbolic links followed
+    std::string temporaryPath_;          // empty when the file is written in place
+    int fd_ = -1;                        // the temporary file, or the target written in place
     std::vector<std::uint8_t> content_;  // what goes in place
 };
 

@@ -90,8 +90,7 @@ void EmitMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
     const int code = info->err->msg_code;
     if (code == JWRN_HIT_MARKER) Fail(info, DataEndsEarly);
-    if (code == JWRN_JPEG_EOF &&
-        !WholeAtEnd(*reinterpret_cast<j_decompress_ptr>(info), HandlerOf(info)))
+    if (code == JWRN_JPEG_EOF && !WholeAtEnd(*reinterpret_cast<j_decompress_ptr>(info), HandlerOf(info)))
         Fail(info, DataEndsEarly);
     ++info->err->num_warnings;
 }

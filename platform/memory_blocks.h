@@ -22,7 +22,8 @@ std::size_t LiveBlockCount();
 // Holds a block locked for its lifetime.
 class BlockLock {
 public:
-    explicit BlockLock(BlockHandle block) : block_(block), data_(static_cast<std::uint8_t*>(QuorvaneLockBlock(block))) {}
+    explicit BlockLock(BlockHandle block)
+        : block_(block), data_(static_cast<std::uint8_t*>(QuorvaneLockBlock(block))) {}
     ~BlockLock() {
         if (data_ != nullptr) QuorvaneUnlockBlock(block_);
     }

@@ -13,9 +13,7 @@ namespace {
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 constexpr std::size_t MapThreshold = HugePage;
 
-std::size_t RoundUp(std::size_t value, std::size_t step) {
-    return (value + step - 1) / step * step;
-}
+std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
 }  // namespace
 
@@ -45,8 +43,7 @@ PixelStorage::PixelStorage(std::size_t size) {
 PixelStorage::~PixelStorage() { Release(); }
 
 PixelStorage::PixelStorage(PixelStorage&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      mappedSize_(std::exchange(other.mappedSize_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), mappedSize_(std::exchange(other.mappedSize_, 0)) {}
 
 PixelStorage& PixelStorage::operator=(PixelStorage&& other) noexcept {
     if (this != &other) {

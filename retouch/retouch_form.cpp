@@ -188,8 +188,8 @@ void TRetouchForm::Load(const std::string& fileName) {
 // its margins; otherwise the panel takes the room left beside the controls
 // and scrolls.
 void TRetouchForm::FitToPicture() {
-    const QSize room = ClientRoomOf(this) - QSize(RetouchControlsWidth - 2 * ImagePanelMargin,
-                                                  RetouchMarginsHeight - 2 * ImagePanelMargin);
+    const QSize room = ClientRoomOf(this) -
+                       QSize(RetouchControlsWidth - 2 * ImagePanelMargin, RetouchMarginsHeight - 2 * ImagePanelMargin);
     ImagePanel->Fit(QSize(picture_.Width(), picture_.Height()), room);
     const Extent shown{ImagePanel->width() - 2 * ImagePanelMargin, ImagePanel->height() - 2 * ImagePanelMargin};
     const Extent client = RetouchClientSize(shown);

@@ -71,12 +71,8 @@ BlockHandle TransferOne() {
     TW_HANDLE image = nullptr;
     TWAIN_CallSource(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image);
     switch (twain.lastReturnCode) {
-        case TWRC_XFERDONE:
-            twain.state = 7;
-            return image;
-        case TWRC_CANCEL:
-            twain.state = 7;
-            return nullptr;
+        case TWRC_XFERDONE: twain.state = 7; return image;
+        case TWRC_CANCEL: twain.state = 7; return nullptr;
         default:
             if (TWAIN_CallSource(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &twain.pending)) twain.state = 5;
             return nullptr;

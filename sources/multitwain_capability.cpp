@@ -47,9 +47,7 @@ Limited LimitContainer(const TW_CAPABILITY& capability, std::uint32_t mask) {
     return {true, true};
 }
 
-TW_UINT16 CapabilityItemType(TW_UINT16 capability) {
-    return capability == CAP_XFERCOUNT ? TWTY_INT16 : TWTY_UINT16;
-}
+TW_UINT16 CapabilityItemType(TW_UINT16 capability) { return capability == CAP_XFERCOUNT ? TWTY_INT16 : TWTY_UINT16; }
 
 bool IsSettable(TW_UINT16 capability) {
     return capability == CAP_XFERCOUNT || capability == ICAP_UNITS || capability == ICAP_BITDEPTH ||

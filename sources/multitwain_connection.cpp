@@ -13,8 +13,7 @@ void CopyText(TW_STR32& target, const std::string& text) {
     std::strncpy(target, text.c_str(), sizeof target - 2);
 }
 
-bool Send(TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message,
-          TW_MEMREF data) {
+bool Send(TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message, TW_MEMREF data) {
     TwainConnection& twain = Twain();
     twain.lastReturnCode = TWRC_FAILURE;
     if (twain.entry != nullptr)

@@ -20,9 +20,9 @@ std::string WithBmpAfterTrailingDot(std::string name) {
 std::optional<std::string> AskName(bool saving) {
     FileDialogService* dialogs = TheServices().fileDialogs;
     if (dialogs == nullptr) return std::nullopt;
-    const std::optional<std::string> name =
-        saving ? dialogs->SaveFileName({"Windows Bitmap (*.bmp)|*.bmp", "", false})
-               : dialogs->OpenFileName({"Windows Bitmaps (*.bmp)|*.bmp", "", false});
+    const std::optional<std::string> name = saving
+                                                ? dialogs->SaveFileName({"Windows Bitmap (*.bmp)|*.bmp", "", false})
+                                                : dialogs->OpenFileName({"Windows Bitmaps (*.bmp)|*.bmp", "", false});
     if (!name) return std::nullopt;
     return WithBmpAfterTrailingDot(*name);
 }

@@ -39,11 +39,11 @@ bool TWAIN_LimitPixelTypes(std::uint32_t mask);  // 4
 bool TWAIN_StartSource(WindowHandle owner);      // 4 -> 5
 void TWAIN_WaitForImages();                      // 5 and up
 bool TWAIN_FilterMessage(const QuorvaneMessage& message);
-void TWAIN_TransferImages();             // 6 -> 5 (or 7 when ending fails)
-bool TWAIN_StopSource();                 // 5 -> 4
-bool TWAIN_ReleaseSource();              // 4 -> 3
+void TWAIN_TransferImages();                  // 6 -> 5 (or 7 when ending fails)
+bool TWAIN_StopSource();                      // 5 -> 4
+bool TWAIN_ReleaseSource();                   // 4 -> 3
 bool TWAIN_CloseManager(WindowHandle owner);  // 3 -> 2
-bool TWAIN_UnloadManager();              // 2 -> 1
+bool TWAIN_UnloadManager();                   // 2 -> 1
 bool TWAIN_CallManager(TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message, TW_MEMREF data);
 bool TWAIN_CallSource(TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message, TW_MEMREF data);
 void TWAIN_WarningBox(const std::string& text);

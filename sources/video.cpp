@@ -21,13 +21,12 @@ constexpr std::uint32_t LargestIndexSize = 324000;
 bool Succeeded(LRESULT result) { return (result & 0xff) != 0; }
 
 // The component a capture window belongs to (its user data), or none.
-TVideo* ComponentOf(HWND window) {
-    return reinterpret_cast<TVideo*>(SendMessage(window, WM_CAP_GET_USER_DATA, 0, 0));
-}
+TVideo* ComponentOf(HWND window) { return reinterpret_cast<TVideo*>(SendMessage(window, WM_CAP_GET_USER_DATA, 0, 0)); }
 
 LRESULT StatusCallbackProc(HWND window, int nID, const char* text) {
     TVideo* video = ComponentOf(window);
-    if (video != nullptr && video->OnStatusCallback()) video->OnStatusCallback()(video, nID, text != nullptr ? text : "");
+    if (video != nullptr && video->OnStatusCallback())
+        video->OnStatusCallback()(video, nID, text != nullptr ? text : "");
     return 1;
 }
 

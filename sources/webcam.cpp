@@ -1,11 +1,11 @@
 #include "sources/webcam.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <algorithm>
 
 #include "app/document.h"
@@ -49,9 +49,8 @@ TVideoForm::TVideoForm(QWidget* parent) : QWidget(parent) {
     VideoSource = std::make_unique<TVideo>(*VideoSourceWindow, "VideoSource");
     VideoSourceWindow->setGeometry(0, 0, 320, 240);
     LoadVideoSourceSettings();
-    VideoSource->SetOnStatusCallback([this](TVideo* sender, int nID, const std::string& status) {
-        VideoSourceStatusCallback(sender, nID, status);
-    });
+    VideoSource->SetOnStatusCallback(
+        [this](TVideo* sender, int nID, const std::string& status) { VideoSourceStatusCallback(sender, nID, status); });
     DriversComboBox = new QComboBox(this);
     DriversComboBox->setObjectName("DriversComboBox");
     DriversComboBox->setEditable(true);

@@ -120,7 +120,8 @@ std::optional<FilterExpressions> SplitExpressions(const std::string& text) {
     const std::size_t first = text.find(';');
     const std::size_t second = first == std::string::npos ? first : text.find(';', first + 1);
     if (second == std::string::npos || text.find(';', second + 1) != std::string::npos) return std::nullopt;
-    return FilterExpressions{text.substr(0, first), text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+    return FilterExpressions{text.substr(0, first), text.substr(first + 1, second - first - 1),
+                             text.substr(second + 1)};
 }
 
 // The Custom filter dialog's OK without the snapshot.
@@ -155,7 +156,8 @@ struct ResizeRequest {
 std::optional<ResizeRequest> ParseResize(const std::string& value) {
     const std::string smoothSuffix = ",smooth";
     const bool smooth = value.ends_with(smoothSuffix);
-    const auto size = ParseNumbers(smooth ? value.substr(0, value.size() - smoothSuffix.size()) : value, 2, 1, INT32_MAX);
+    const auto size =
+        ParseNumbers(smooth ? value.substr(0, value.size() - smoothSuffix.size()) : value, 2, 1, INT32_MAX);
     if (!size) return std::nullopt;
     return ResizeRequest{static_cast<std::int32_t>((*size)[0]), static_cast<std::int32_t>((*size)[1]), smooth};
 }

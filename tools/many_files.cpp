@@ -60,7 +60,9 @@ struct Files {
     ::_exit(0);
 }
 
-std::string Prefixed(const std::string& input, const std::string& text) { return "quorvane-batch: " + input + ": " + text; }
+std::string Prefixed(const std::string& input, const std::string& text) {
+    return "quorvane-batch: " + input + ": " + text;
+}
 
 }  // namespace
 
@@ -85,8 +87,8 @@ int ProcessFiles(const std::string& folder, const std::vector<std::string>& inpu
         ++failed;
     }
 
-    void* shared = ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     int pipes[2];
     if (shared == MAP_FAILED || ::pipe(pipes) != 0) {
         line.Print("quorvane-batch: cannot start the workers: " + std::string(std::strerror(errno)));

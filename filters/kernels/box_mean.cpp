@@ -74,9 +74,8 @@ void MeanRows(const MeanJob<Sum>& job, int firstRow, int endRow) {
     std::vector<Sum> vertical(std::size_t{3} * static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         for (int c = 0; c < 3; ++c)
-            vertical[3 * x + c] = WindowSum<Sum>(firstRow, n, height, [&](std::int64_t y) {
-                return job.source.Row(static_cast<int>(y))[3 * x + c];
-            });
+            vertical[3 * x + c] = WindowSum<Sum>(
+                firstRow, n, height, [&](std::int64_t y) { return job.source.Row(static_cast<int>(y))[3 * x + c]; });
     for (int y = firstRow; y < endRow; ++y) {
         std::uint8_t* out = job.destination.pixels.Row(y - job.destination.top);
         Sum sum[3];

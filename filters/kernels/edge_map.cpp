@@ -21,9 +21,10 @@ void EdgeBytes(const std::uint8_t* __restrict above, const std::uint8_t* __restr
                const std::uint8_t* __restrict below, int count, std::uint8_t* __restrict edges) {
     for (int x = 0; x < count; ++x) {
         const int centre = here[x];
-        const int sum = std::abs(above[x - 1] - centre) + std::abs(above[x] - centre) + std::abs(above[x + 1] - centre) +
-                        std::abs(here[x - 1] - centre) + std::abs(here[x + 1] - centre) +
-                        std::abs(below[x - 1] - centre) + std::abs(below[x] - centre) + std::abs(below[x + 1] - centre);
+        const int sum = std::abs(above[x - 1] - centre) + std::abs(above[x] - centre) +
+                        std::abs(above[x + 1] - centre) + std::abs(here[x - 1] - centre) +
+                        std::abs(here[x + 1] - centre) + std::abs(below[x - 1] - centre) + std::abs(below[x] - centre) +
+                        std::abs(below[x + 1] - centre);
         edges[x] = static_cast<std::uint8_t>(sum >> 3);
     }
 }

@@ -30,9 +30,7 @@ struct BasicImageView {
     }
 
     // A writable view is also a view to read.
-    operator BasicImageView<const std::uint8_t>() const
-        requires(!std::is_const_v<Byte>)
-    {
+    operator BasicImageView<const std::uint8_t>() const requires(!std::is_const_v<Byte>) {
         return {first, stride, width, height};
     }
 };

@@ -63,9 +63,9 @@ void QuarterTurn(ConstImageView image, ImageView turned, bool clockwise) {
     const auto turnedStride = static_cast<std::size_t>(turned.stride);
     // The source pixel of target (column, row), and the next one down the target row.
     const auto source = [&](int column, int row) {
-        return SourceRun{clockwise ? image.Row(height - 1 - column) + 3 * row
-                                   : image.Row(column) + 3 * (width - 1 - row),
-                         clockwise ? -stride : stride};
+        return SourceRun{
+            clockwise ? image.Row(height - 1 - column) + 3 * row : image.Row(column) + 3 * (width - 1 - row),
+            clockwise ? -stride : stride};
     };
     ForRowBlocks((width + Tile - 1) / Tile, std::int64_t{height} * Tile, [&](int firstBand, int endBand) {
         for (int band = firstBand; band < endBand; ++band) {

@@ -19,9 +19,9 @@ std::uint8_t Sharpened(int luminance, int mean, int value, bool decrease) {
 void Sharpen(ImageView work, bool decrease) {
     PassOverNeighbourhoods(work, [decrease](std::uint8_t* pixel, const std::uint8_t* above, const std::uint8_t* here,
                                             const std::uint8_t* below, int x) {
-        const int mean =
-            (above[x - 1] + above[x] + above[x + 1] + here[x - 1] + here[x + 1] + below[x - 1] + below[x] + below[x + 1]) /
-            8;
+        const int mean = (above[x - 1] + above[x] + above[x + 1] + here[x - 1] + here[x + 1] + below[x - 1] + below[x] +
+                          below[x + 1]) /
+                         8;
         const int red = pixel[2];
         const int green = pixel[1];
         const int blue = pixel[0];

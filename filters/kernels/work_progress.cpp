@@ -12,8 +12,7 @@ thread_local WorkProgress* Watching = nullptr;
 
 void WorkProgress::RaiseTo(std::int64_t done) {
     std::int64_t current = done_.load(std::memory_order_relaxed);
-    while (current < done && !done_.compare_exchange_weak(current, done, std::memory_order_relaxed)) {
-    }
+    while (current < done && !done_.compare_exchange_weak(current, done, std::memory_order_relaxed)) {}
 }
 
 PassProgress::PassProgress(WorkProgress& progress, int rows)

@@ -142,8 +142,7 @@ void CaptureServiceWindow::StreamFrame() {
     header.dwBufferLength = static_cast<DWORD>(frame_.ByteSize());
     header.dwBytesUsed = header.dwBufferLength;
     header.dwTimeCaptured = static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - connectedAt_)
-            .count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - connectedAt_).count());
     callback(this, &header);
 }
 

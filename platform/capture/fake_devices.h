@@ -35,8 +35,8 @@ public:
     // Empties the slot; a source opened on it reports Gone from its next read.
     void Unplug(int slot);
 
-    int OpenCount() const { return openCount_; }        // successful opens so far
-    int OpenSources() const { return *openSources_; }   // sources not yet destroyed
+    int OpenCount() const { return openCount_; }       // successful opens so far
+    int OpenSources() const { return *openSources_; }  // sources not yet destroyed
 
     // Slot 0: a 640 x 480 camera named "Quorvane test camera"; for
     // QUORVANE_FAKE_CAMERA.

@@ -139,8 +139,8 @@ private:
             buffer.memory = V4L2_MEMORY_MMAP;
             buffer.index = index;
             if (Control(device_, VIDIOC_QUERYBUF, &buffer) == -1) return false;
-            void* start = v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, device_,
-                                    buffer.m.offset);
+            void* start =
+                v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, device_, buffer.m.offset);
             if (start == MAP_FAILED) return false;
             mappings_.push_back({start, buffer.length});
             if (Control(device_, VIDIOC_QBUF, &buffer) == -1) return false;

@@ -54,7 +54,8 @@ std::vector<std::string> HelperEnvironment() {
 pid_t StartHelper(const std::string& program, int socket) {
     const std::string socketNumber = std::to_string(HelperSocket);
     std::vector<std::string> environment = HelperEnvironment();
-    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(socketNumber.c_str()), nullptr};
+    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(socketNumber.c_str()),
+                                    nullptr};
     std::vector<char*> variables;
     for (std::string& variable : environment) variables.push_back(variable.data());
     variables.push_back(nullptr);
@@ -76,8 +77,7 @@ void Collect(pid_t helper, std::chrono::milliseconds grace) {
         pollfd ending{process, POLLIN, 0};
         if (process < 0 || ::poll(&ending, 1, static_cast<int>(grace.count())) == 0) ::kill(helper, SIGKILL);
         if (process >= 0) ::close(process);
-        while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -261,7 +261,8 @@ std::optional<NumberChoice> DriverConnection::Number(const std::string& option) 
     if (reader.Integer() == 0) return std::nullopt;
     NumberChoice choice;
     const std::int64_t unit = reader.Integer();
-    choice.unit = unit >= SANE_UNIT_NONE && unit <= SANE_UNIT_MICROSECOND ? static_cast<SANE_Unit>(unit) : SANE_UNIT_NONE;
+    choice.unit =
+        unit >= SANE_UNIT_NONE && unit <= SANE_UNIT_MICROSECOND ? static_cast<SANE_Unit>(unit) : SANE_UNIT_NONE;
     choice.minimum = reader.Number();
     choice.maximum = reader.Number();
     choice.step = reader.Number();

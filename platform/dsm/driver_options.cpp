@@ -91,7 +91,8 @@ SANE_Status SetString(SANE_Handle device, const std::string& name, const std::st
 SANE_Status SetNumber(SANE_Handle device, const std::string& name, double value) {
     SANE_Int index = 0;
     const SANE_Option_Descriptor* option = Find(device, name, index);
-    if (option == nullptr || !IsNumber(*option) || !SANE_OPTION_IS_SETTABLE(option->cap)) return SANE_STATUS_UNSUPPORTED;
+    if (option == nullptr || !IsNumber(*option) || !SANE_OPTION_IS_SETTABLE(option->cap))
+        return SANE_STATUS_UNSUPPORTED;
     SANE_Word word = option->type == SANE_TYPE_FIXED ? SANE_FIX(value) : static_cast<SANE_Word>(std::lround(value));
     return sane_control_option(device, index, SANE_ACTION_SET_VALUE, &word, nullptr);
 }

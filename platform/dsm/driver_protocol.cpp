@@ -125,8 +125,10 @@ SANE_Parameters ReadParameters(MessageReader& reader) {
     parameters.lines = static_cast<SANE_Int>(reader.Integer());
     parameters.depth = static_cast<SANE_Int>(reader.Integer());
     // A format SANE does not name is a frame no page reader takes: depth 0.
-    if (format < SANE_FRAME_GRAY || format > SANE_FRAME_BLUE) parameters.depth = 0;
-    else parameters.format = static_cast<SANE_Frame>(format);
+    if (format < SANE_FRAME_GRAY || format > SANE_FRAME_BLUE)
+        parameters.depth = 0;
+    else
+        parameters.format = static_cast<SANE_Frame>(format);
     return parameters;
 }
 

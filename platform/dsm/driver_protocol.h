@@ -20,30 +20,30 @@ namespace quorvane::dsm {
 
 enum class Message : std::uint32_t {
     // requests                        answers
-    ListDevices = 1,                   // Devices: count, then name and description each
-    Open,                              // Status
+    ListDevices = 1,  // Devices: count, then name and description each
+    Open,             // Status
     Close,
-    GetStrings,                        // Strings: option name -> found, current, count, values
-    GetNumber,                         // Number: option name -> found, unit, minimum, maximum, step, count, list, current
-    SetString,                         // Status: option name, value
-    SetNumber,                         // Status: option name, value
-    GetParameters,                     // Parameters
-    Start,                             // Status
-    ReadFrame,                         // Parameters, Data..., End
+    GetStrings,     // Strings: option name -> found, current, count, values
+    GetNumber,      // Number: option name -> found, unit, minimum, maximum, step, count, list, current
+    SetString,      // Status: option name, value
+    SetNumber,      // Status: option name, value
+    GetParameters,  // Parameters
+    Start,          // Status
+    ReadFrame,      // Parameters, Data..., End
     Cancel,
     // answers
     Devices = 100,
     Status,
     Strings,
     Number,
-    Parameters,                        // status, format, last frame, bytes per line, pixels per line, lines, depth
-    Data,                              // the bytes themselves, unframed
-    End,                               // status
+    Parameters,  // status, format, last frame, bytes per line, pixels per line, lines, depth
+    Data,        // the bytes themselves, unframed
+    End,         // status
 };
 
 // What a call to the driver came to: one of SANE's statuses, or one of these.
 using DriverStatus = int;
-constexpr DriverStatus DriverStopped = 1000;      // the helper ended during the call
+constexpr DriverStatus DriverStopped = 1000;        // the helper ended during the call
 constexpr DriverStatus DriverNotResponding = 1001;  // the call made no progress for too long; the helper was ended
 
 // A message body being written, field by field.

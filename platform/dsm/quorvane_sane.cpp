@@ -61,7 +61,8 @@ private:
             default: break;
         }
         // The rest need an open device.
-        if (device_ == nullptr) return kind == Message::ReadFrame ? EndFrame(SANE_STATUS_INVAL) : ReplyStatus(SANE_STATUS_INVAL);
+        if (device_ == nullptr)
+            return kind == Message::ReadFrame ? EndFrame(SANE_STATUS_INVAL) : ReplyStatus(SANE_STATUS_INVAL);
         switch (kind) {
             case Message::GetStrings:
                 DescribeStrings(device_, request.Text(), answer);
@@ -138,7 +139,8 @@ private:
             const SANE_Status status = sane_read(device_, piece_.data(), PieceSize, &length);
             if (status == SANE_STATUS_EOF) return EndFrame(SANE_STATUS_GOOD);
             if (status != SANE_STATUS_GOOD) return EndFrame(status);
-            if (length > 0 && !SendMessage(socket_, Message::Data, piece_.data(), static_cast<std::size_t>(std::min(length, PieceSize))))
+            if (length > 0 && !SendMessage(socket_, Message::Data, piece_.data(),
+                                           static_cast<std::size_t>(std::min(length, PieceSize))))
                 return false;
         }
     }

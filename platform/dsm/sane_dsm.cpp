@@ -116,7 +116,8 @@ TW_UINT16 OpenSource(TW_IDENTITY& identity) {
     if (!manager.driver) return Fail(TWCC_SEQERROR);
     if (manager.source) return Fail(TWCC_MAXCONNECTIONS);
     DriverConnection& driver = *manager.driver;
-    if (manager.chosen && driver.Open(manager.chosen->name) == SANE_STATUS_GOOD) return Opened(*manager.chosen, identity);
+    if (manager.chosen && driver.Open(manager.chosen->name) == SANE_STATUS_GOOD)
+        return Opened(*manager.chosen, identity);
     const std::vector<DeviceEntry> devices = driver.Devices();
     if (driver.Fault() != SANE_STATUS_GOOD) return DriverFailed(driver.Fault());
     const DeviceEntry* device = devices.empty() ? nullptr : &devices.front();
@@ -153,8 +154,9 @@ TW_UINT16 Capability(TW_CAPABILITY& capability, TW_UINT16 message) {
 TW_UINT16 SourceEntry(TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message, TW_MEMREF data) {
     SaneSource& source = *TheManager().source;
     if (group == DG_IMAGE)
-        return argumentType == DAT_IMAGENATIVEXFER && message == MSG_GET ? source.Transfer(*static_cast<TW_HANDLE*>(data))
-                                                                         : Fail(TWCC_BADPROTOCOL);
+        return argumentType == DAT_IMAGENATIVEXFER && message == MSG_GET
+                   ? source.Transfer(*static_cast<TW_HANDLE*>(data))
+                   : Fail(TWCC_BADPROTOCOL);
     switch (argumentType << 16 | message) {
         case DAT_USERINTERFACE << 16 | MSG_ENABLEDS: return source.Enable(*static_cast<TW_USERINTERFACE*>(data));
         case DAT_USERINTERFACE << 16 | MSG_DISABLEDS: return source.Disable();
@@ -170,8 +172,7 @@ TW_UINT16 SourceEntry(TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message
     return Fail(TWCC_BADPROTOCOL);
 }
 
-TW_UINT16 Entry(TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message,
-                TW_MEMREF data) {
+TW_UINT16 Entry(TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 argumentType, TW_UINT16 message, TW_MEMREF data) {
     if (destination != nullptr) {
         if (!TheManager().source) return Fail(TWCC_BADDEST);
         return SourceEntry(group, argumentType, message, data);

@@ -10,8 +10,8 @@ namespace quorvane::dsm {
 namespace {
 
 constexpr const char* StringOptions[] = {SANE_NAME_SCAN_SOURCE, SANE_NAME_SCAN_MODE};
-constexpr const char* NumberOptions[] = {SANE_NAME_BIT_DEPTH,  SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_TL_X,
-                                         SANE_NAME_SCAN_TL_Y,  SANE_NAME_SCAN_BR_X,       SANE_NAME_SCAN_BR_Y};
+constexpr const char* NumberOptions[] = {SANE_NAME_BIT_DEPTH, SANE_NAME_SCAN_RESOLUTION, SANE_NAME_SCAN_TL_X,
+                                         SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,       SANE_NAME_SCAN_BR_Y};
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -20,7 +20,8 @@ std::string Lower(std::string text) {
 
 bool Mentions(const std::string& text, std::initializer_list<const char*> words) {
     const std::string lower = Lower(text);
-    return std::any_of(words.begin(), words.end(), [&](const char* word) { return lower.find(word) != std::string::npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char* word) { return lower.find(word) != std::string::npos; });
 }
 
 // The pixel type a mode's name stands for, or -1.
@@ -73,7 +74,8 @@ DriverStatus SaneOptions::SetPixelType(int type) {
     const std::optional<std::string> own = ModeFor(type);
     const std::optional<std::string> mode = own ? own : ModeFor(TWPT_GRAY);
     if (mode) {
-        if (const DriverStatus status = SetString(SANE_NAME_SCAN_MODE, *mode); status != SANE_STATUS_GOOD) return status;
+        if (const DriverStatus status = SetString(SANE_NAME_SCAN_MODE, *mode); status != SANE_STATUS_GOOD)
+            return status;
     }
     const std::optional<NumberChoice> depth = Number(SANE_NAME_BIT_DEPTH);
     if (!depth || (type == TWPT_BW && own)) return SANE_STATUS_GOOD;

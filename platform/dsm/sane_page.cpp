@@ -25,15 +25,13 @@ struct Frame {
     std::uint8_t Sample(int y, int index) const {
         const std::uint8_t* line = bytes.data() + static_cast<std::size_t>(y) * parameters.bytes_per_line;
         switch (parameters.depth) {
-            case 1:
-                return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
+            case 1: return (line[index / 8] >> (7 - index % 8)) & 1 ? 255 : 0;
             case 16: {
                 std::uint16_t sample;
                 std::memcpy(&sample, line + 2 * index, 2);
                 return static_cast<std::uint8_t>(sample >> 8);
             }
-            default:
-                return line[index];
+            default: return line[index];
         }
     }
 };
@@ -44,8 +42,7 @@ bool Readable(const SANE_Parameters& parameters) {
     if (parameters.format > SANE_FRAME_BLUE) return false;
     if (parameters.depth != 1 && parameters.depth != 8 && parameters.depth != 16) return false;
     if (parameters.pixels_per_line <= 0 || parameters.bytes_per_line <= 0) return false;
-    const std::size_t samples =
-        std::size_t(parameters.pixels_per_line) * (parameters.format == SANE_FRAME_RGB ? 3 : 1);
+    const std::size_t samples = std::size_t(parameters.pixels_per_line) * (parameters.format == SANE_FRAME_RGB ? 3 : 1);
     return (samples * parameters.depth + 7) / 8 <= std::size_t(parameters.bytes_per_line);
 }
 
@@ -62,7 +59,8 @@ DriverStatus ReadFrame(FrameSource& source, Frame& frame, std::atomic<int>& perc
         status = source.ReadPiece(frame.bytes);
         if (status == SANE_STATUS_EOF) return SANE_STATUS_GOOD;
         if (status != SANE_STATUS_GOOD) return status;
-        if (frameBytes != 0) percent = static_cast<int>(std::min<std::size_t>(100, frame.bytes.size() * 100 / frameBytes));
+        if (frameBytes != 0)
+            percent = static_cast<int>(std::min<std::size_t>(100, frame.bytes.size() * 100 / frameBytes));
     }
 }
 

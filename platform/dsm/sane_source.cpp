@@ -43,7 +43,8 @@ TwainContainer OfferedTypes(PixelTypeMask offered, TW_UINT32 current) {
     container.type = TWON_ENUMERATION;
     for (TW_UINT32 type = 0; type < 32; ++type) {
         if ((offered & 1u << type) == 0) continue;
-        if (type == current) container.currentIndex = container.defaultIndex = static_cast<TW_UINT32>(container.items.size());
+        if (type == current)
+            container.currentIndex = container.defaultIndex = static_cast<TW_UINT32>(container.items.size());
         container.items.push_back(type);
     }
     return container;
@@ -52,7 +53,10 @@ TwainContainer OfferedTypes(PixelTypeMask offered, TW_UINT32 current) {
 }  // namespace
 
 SaneSource::SaneSource(DriverConnection& driver, std::string name, std::string description, TW_UINT16& condition)
-    : driver_(driver), name_(std::move(name)), description_(std::move(description)), condition_(condition),
+    : driver_(driver),
+      name_(std::move(name)),
+      description_(std::move(description)),
+      condition_(condition),
       options_(driver) {}
 
 SaneSource::~SaneSource() {
@@ -103,7 +107,8 @@ TW_UINT16 SaneSource::SetPixelTypes(const TW_CAPABILITY& capability) {
     allowed_ = allowed;
     if ((allowed & 1u << options_.PixelType()) != 0) return TWRC_SUCCESS;
     for (int type : PreferredTypes)
-        if ((allowed & 1u << type) != 0) return options_.SetPixelType(type) == SANE_STATUS_GOOD ? TWRC_SUCCESS : Fail(TWCC_BADVALUE);
+        if ((allowed & 1u << type) != 0)
+            return options_.SetPixelType(type) == SANE_STATUS_GOOD ? TWRC_SUCCESS : Fail(TWCC_BADVALUE);
     return Fail(TWCC_BADVALUE);
 }
 
@@ -116,8 +121,9 @@ TW_UINT16 SaneSource::Enable(const TW_USERINTERFACE& userInterface) {
         Post(MSG_XFERREADY);
         return TWRC_SUCCESS;
     }
-    window_ = std::make_unique<SourceWindow>(QString::fromStdString(description_), options_, allowed_,
-                                             SourceWindow::Actions{[this] { ScanClicked(); }, [this] { CloseClicked(); }});
+    window_ =
+        std::make_unique<SourceWindow>(QString::fromStdString(description_), options_, allowed_,
+                                       SourceWindow::Actions{[this] { ScanClicked(); }, [this] { CloseClicked(); }});
     window_->show();
     window_->activateWindow();
     return TWRC_SUCCESS;
@@ -143,13 +149,15 @@ TW_UINT16 SaneSource::ProcessEvent(TW_EVENT& event) const {
 PageResult SaneSource::ReadNextPage() {
     Settings();
     reading_ = true;
-    if (window_) window_->SetBusy(pages_ == 0 ? "Scanning..." : QString("Scanning page %1...").arg(pages_ + 1), progress_);
+    if (window_)
+        window_->SetBusy(pages_ == 0 ? "Scanning..." : QString("Scanning page %1...").arg(pages_ + 1), progress_);
     const bool started = started_;
     started_ = false;
     driver_.BeginPage();
     PageResult page = RunAndWait([this, started] {
         if (!started)
-            if (const DriverStatus status = driver_.StartFrame(); status != SANE_STATUS_GOOD) return PageResult{nullptr, status};
+            if (const DriverStatus status = driver_.StartFrame(); status != SANE_STATUS_GOOD)
+                return PageResult{nullptr, status};
         return ReadPage(driver_, progress_);
     });
     reading_ = false;

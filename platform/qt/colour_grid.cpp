@@ -13,9 +13,7 @@ namespace {
 constexpr int Rows = TColorGrid::CellCount / TColorGrid::Columns;
 
 // Black on light cells, white on dark ones.
-QColor MarkColour(TColor colour) {
-    return ToQColor(colour).lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white);
-}
+QColor MarkColour(TColor colour) { return ToQColor(colour).lightness() > 127 ? QColor(Qt::black) : QColor(Qt::white); }
 
 }  // namespace
 

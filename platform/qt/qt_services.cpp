@@ -31,9 +31,7 @@ QStringList QtNameFilters(const std::string& filter) {
     return filters;
 }
 
-QString DisplayText(const std::string& text) {
-    return QString::fromStdString(text).replace("\r\n", "\n");
-}
+QString DisplayText(const std::string& text) { return QString::fromStdString(text).replace("\r\n", "\n"); }
 
 namespace {
 

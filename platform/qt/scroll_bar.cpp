@@ -27,8 +27,7 @@ public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         const auto* bar = qobject_cast<const QScrollBar*>(widget);
-        if (metric != PM_ScrollBarSliderMin || bar == nullptr)
-            return QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric != PM_ScrollBarSliderMin || bar == nullptr) return QProxyStyle::pixelMetric(metric, option, widget);
         return bar->orientation() == Qt::Horizontal ? bar->height() : bar->width();
     }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -38,7 +37,8 @@ public:
         const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(0, 0, -1, -1);
         if (thumb.width() < 2 || thumb.height() < 2) return;
         const bool enabled = (option->state & State_Enabled) != 0;
-        const bool pressed = (option->state & State_Sunken) != 0 && (option->activeSubControls & SC_ScrollBarSlider) != 0;
+        const bool pressed =
+            (option->state & State_Sunken) != 0 && (option->activeSubControls & SC_ScrollBarSlider) != 0;
         const QPalette& palette = option->palette;
         painter->save();
         painter->setPen(palette.color(enabled ? QPalette::Shadow : QPalette::Mid));

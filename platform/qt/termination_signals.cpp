@@ -36,7 +36,7 @@ void QuitOnTerminationSignals() {
         for (int number : Signals) ::signal(number, SIG_DFL);
         QCoreApplication::exit(128 + byte);
     });
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -10,12 +10,9 @@ constexpr std::size_t OneValueSize = sizeof(TW_ONEVALUE);
 // Where a list's items begin, or 0 for a container that is no list.
 std::size_t ItemsAt(TW_UINT16 type) {
     switch (type) {
-        case TWON_ENUMERATION:
-            return offsetof(TW_ENUMERATION, ItemList);
-        case TWON_ARRAY:
-            return offsetof(TW_ARRAY, ItemList);
-        default:
-            return 0;
+        case TWON_ENUMERATION: return offsetof(TW_ENUMERATION, ItemList);
+        case TWON_ARRAY: return offsetof(TW_ARRAY, ItemList);
+        default: return 0;
     }
 }
 
@@ -36,18 +33,14 @@ void Put(std::uint8_t* at, Field value) {
 std::size_t ItemSize(TW_UINT16 itemType) {
     switch (itemType) {
         case TWTY_INT8:
-        case TWTY_UINT8:
-            return 1;
+        case TWTY_UINT8: return 1;
         case TWTY_INT16:
         case TWTY_UINT16:
-        case TWTY_BOOL:
-            return 2;
+        case TWTY_BOOL: return 2;
         case TWTY_INT32:
         case TWTY_UINT32:
-        case TWTY_FIX32:
-            return 4;
-        default:
-            return 0;
+        case TWTY_FIX32: return 4;
+        default: return 0;
     }
 }
 

@@ -19,10 +19,8 @@ bool Known(std::uint32_t headerSize, DibRules rules) {
         case 56:
         case Os2HeaderSize:
         case 108:
-        case 124:
-            return true;
-        default:
-            return false;
+        case 124: return true;
+        default: return false;
     }
 }
 
@@ -82,8 +80,8 @@ std::optional<DibHeader> ReadDibHeader(const std::uint8_t* data, std::size_t siz
     return header;
 }
 
-void WriteInfoHeader(std::uint8_t* at, std::int32_t width, std::int32_t height, int bitCount,
-                     std::uint32_t sizeImage, std::uint32_t colorsUsed) {
+void WriteInfoHeader(std::uint8_t* at, std::int32_t width, std::int32_t height, int bitCount, std::uint32_t sizeImage,
+                     std::uint32_t colorsUsed) {
     std::memset(at, 0, InfoHeaderSize);
     WriteLittle32(at, InfoHeaderSize);
     WriteLittle32(at + 4, static_cast<std::uint32_t>(width));

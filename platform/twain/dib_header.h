@@ -69,8 +69,8 @@ std::optional<DibHeader> ReadDibHeader(const std::uint8_t* data, std::size_t siz
 
 // Writes the 40-byte information header of an uncompressed DIB with one
 // plane; the fields not named are 0.
-void WriteInfoHeader(std::uint8_t* at, std::int32_t width, std::int32_t height, int bitCount,
-                     std::uint32_t sizeImage, std::uint32_t colorsUsed);
+void WriteInfoHeader(std::uint8_t* at, std::int32_t width, std::int32_t height, int bitCount, std::uint32_t sizeImage,
+                     std::uint32_t colorsUsed);
 
 // A BMP file is a 14-byte file header followed by a DIB: "BM", the file's
 // size, two reserved words of 0, and where the pixel rows begin in the file.

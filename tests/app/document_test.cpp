@@ -66,8 +66,9 @@ TEST_F(DocumentTest, SelectAllAndEmptySelections) {
         bool empty;
     };
     const Case cases[] = {
-        {{20, 30, 120, 90}, false}, {{0, 0, 1, 1}, false},        {{5, 5, 5, 50}, true},
-        {{5, 5, 50, 5}, true},      {{120, 90, 20, 30}, true},     {{5, 5, 6, 5}, true},
+        {{20, 30, 120, 90}, false}, {{0, 0, 1, 1}, false},
+        {{5, 5, 5, 50}, true},      {{5, 5, 50, 5}, true},
+        {{120, 90, 20, 30}, true},  {{5, 5, 6, 5}, true},
         {{-10, -10, 3, 3}, false},  {{INT32_MIN, 0, INT32_MAX, 9}, false},
     };
     for (const Case& c : cases) {
@@ -153,7 +154,7 @@ TEST_F(DocumentTest, OpenChoosesTheReaderBySubstringOfTheUpperCasedPath) {
         bool opens;
     };
     const Case cases[] = {
-        {"plain.bmp", true}, {"UPPER.BMP", true}, {"photo.bmp.backup", true},
+        {"plain.bmp", true},     {"UPPER.BMP", true},  {"photo.bmp.backup", true},
         {"picture.jpeg", false}, {"notes.txt", false},
     };
     for (const Case& c : cases) {
@@ -177,8 +178,8 @@ TEST_F(DocumentTest, OpenEnablesTheImageItemsInOrderAndKeepsUndo) {
     ASSERT_TRUE(OpenFile(path));
     using M = DocumentMenu;
     const std::vector<std::pair<DocumentMenu, bool>> expected = {
-        {M::SaveasMenu, true}, {M::SaveMenu, true},   {M::PrintMenu, true},     {M::FiltersMenu, true},
-        {M::DeformMenu, true}, {M::CopyMenu, true},   {M::SelectallMenu, true},
+        {M::SaveasMenu, true}, {M::SaveMenu, true}, {M::PrintMenu, true},     {M::FiltersMenu, true},
+        {M::DeformMenu, true}, {M::CopyMenu, true}, {M::SelectallMenu, true},
     };
     // ResetDocument's own changes come first.
     ASSERT_GE(view.changes.size(), expected.size());

@@ -105,14 +105,15 @@ TEST_F(CustomFilterFormTest, ControlsAsDesigned) {
     EXPECT_EQ(dialog->Label3->pos(), QPoint(16, 75));
     EXPECT_EQ(dialog->Label4->geometry(), QRect(32, 120, 264, 26));
     EXPECT_TRUE(dialog->Label4->wordWrap());
-    const QRect warning = dialog->Label4->fontMetrics().boundingRect(QRect(0, 0, 264, 1000), Qt::TextWordWrap,
-                                                                    dialog->Label4->text());
+    const QRect warning =
+        dialog->Label4->fontMetrics().boundingRect(QRect(0, 0, 264, 1000), Qt::TextWordWrap, dialog->Label4->text());
     EXPECT_LE(warning.height(), 26) << "the warning is clipped";
     EXPECT_EQ(dialog->Label4->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(ButtonsEnabled());
 
-    QWidget* order[] = {dialog->REdit,   dialog->GEdit,      dialog->BEdit,    dialog->LoadButton,  dialog->SaveButton,
-                        dialog->ClearButton, dialog->HelpButton, dialog->OKButton, dialog->CancelButton};
+    QWidget* order[] = {dialog->REdit,      dialog->GEdit,      dialog->BEdit,
+                        dialog->LoadButton, dialog->SaveButton, dialog->ClearButton,
+                        dialog->HelpButton, dialog->OKButton,   dialog->CancelButton};
     // The focus chain also holds the labels and the group box, which Tab passes over.
     auto nextTabStop = [](QWidget* widget) {
         do widget = widget->nextInFocusChain();
@@ -129,14 +130,14 @@ TEST_F(CustomFilterFormTest, EnablingRule) {
         bool enabled;
     };
     const Case cases[] = {
-        {"R1", "G1", "B1", false}, {" R1", "G1", "B1", true}, {"r1", "G1", "B1", true}, {"R1", "G1", "B1 ", true},
-        {"", "G1", "B1", false},   {"255-R1", "", "B1", false}, {"1", "2", "", false},  {" ", " ", " ", true},
-        {"B1", "R1", "G1", true},
+        {"R1", "G1", "B1", false}, {" R1", "G1", "B1", true}, {"r1", "G1", "B1", true},
+        {"R1", "G1", "B1 ", true}, {"", "G1", "B1", false},   {"255-R1", "", "B1", false},
+        {"1", "2", "", false},     {" ", " ", " ", true},     {"B1", "R1", "G1", true},
     };
     for (const Case& c : cases) {
         SetTexts(c.red, c.green, c.blue);
-        EXPECT_EQ(ButtonsEnabled(), c.enabled) << c.red.toStdString() << "|" << c.green.toStdString() << "|"
-                                               << c.blue.toStdString();
+        EXPECT_EQ(ButtonsEnabled(), c.enabled)
+            << c.red.toStdString() << "|" << c.green.toStdString() << "|" << c.blue.toStdString();
     }
 }
 
@@ -146,7 +147,11 @@ TEST_F(CustomFilterFormTest, MenuDisablesTheMainWindowUntilCancel) {
     EXPECT_FALSE(form->isEnabled());
     EXPECT_TRUE(dialog->isEnabled());
     SetTexts("255-R1", "G1", "B1");
-    const Bitmap before = [] { Bitmap copy; copy.Assign(ImageBitmap); return copy; }();
+    const Bitmap before = [] {
+        Bitmap copy;
+        copy.Assign(ImageBitmap);
+        return copy;
+    }();
     QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_FALSE(dialog->isVisible());
@@ -194,12 +199,17 @@ TEST_F(CustomFilterFormTest, CancelOfALongFilterLeavesTheImageAndUndoAsBeforeOK)
     SetProgressWindowDelay(std::chrono::milliseconds(0));
     Bitmap image(1200, 1000);  // colours that hardly repeat, and seconds of work per pass
     for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, RGB(x % 256, y % 256, 12 * (x / 256) + 3 * (y / 256)));
+        for (int x = 0; x < image.Width(); ++x)
+            image.SetPixel(x, y, RGB(x % 256, y % 256, 12 * (x / 256) + 3 * (y / 256)));
     Open(WriteImage("long.bmp", image));
     UpdateUndo();
     ImageBitmap.SetPixel(0, 0, RGB(9, 9, 9));  // an earlier command's change, Undo on
     Selection = TRect{10, 20, 1100, 900};
-    const Bitmap before = [] { Bitmap copy; copy.Assign(ImageBitmap); return copy; }();
+    const Bitmap before = [] {
+        Bitmap copy;
+        copy.Assign(ImageBitmap);
+        return copy;
+    }();
     QString heavy = "SIN(R1*G1+B1)";
     for (int term = 1; term < 60; ++term) heavy += QString("+SIN(R1*G1+B1*%1)").arg(term);
     OpenDialog();

@@ -33,13 +33,13 @@ TEST(SubstituteVariables, ReplacesTextuallyInThreeSteps) {
     };
     const Case cases[] = {
         {"255-R1", 10, 20, 30, "255-10"},
-        {"R12", 7, 0, 0, "72"},        // digits join the digits written next to them
+        {"R12", 7, 0, 0, "72"},  // digits join the digits written next to them
         {"2R1", 7, 0, 0, "27"},
-        {"GR1", 1, 200, 0, "200"},     // red's "1" completes "G1"
+        {"GR1", 1, 200, 0, "200"},  // red's "1" completes "G1"
         {"GR1", 10, 200, 0, "2000"},
         {"GR1", 2, 200, 0, "G2"},
-        {"BGR1", 1, 1, 9, "9"},        // a chain of completions over all three steps
-        {"RR11", 1, 0, 0, "R11"},      // a step does not search its own digits again
+        {"BGR1", 1, 1, 9, "9"},    // a chain of completions over all three steps
+        {"RR11", 1, 0, 0, "R11"},  // a step does not search its own digits again
         {"B1G1R1", 1, 2, 3, "321"},
         {"r1+g1+b1", 1, 2, 3, "r1+g1+b1"},  // only the upper-case names are variables
         {"R1R1R1", 255, 0, 0, "255255255"},
@@ -57,9 +57,9 @@ TEST(SubstituteVariables, ReplacesTextuallyInThreeSteps) {
 TEST(ChannelByte, RoundsHalfToEvenThenClamps) {
     const long double largest = std::numeric_limits<long double>::max();
     const std::pair<long double, int> cases[] = {
-        {2.5L, 2},   {3.5L, 4},    {0.5L, 0},      {1.5L, 2},      {254.5L, 254},   {255.5L, 255},
-        {255.49L, 255}, {-0.5L, 0}, {-0.51L, 0},   {-0.49L, 0},    {1E30L, 255},    {-1E30L, 0},
-        {largest, 255}, {-largest, 0}, {0, 0},     {-0.0L, 0},     {127.4999L, 127}, {5.0L / 3, 2},
+        {2.5L, 2},      {3.5L, 4},     {0.5L, 0},   {1.5L, 2},   {254.5L, 254},    {255.5L, 255},
+        {255.49L, 255}, {-0.5L, 0},    {-0.51L, 0}, {-0.49L, 0}, {1E30L, 255},     {-1E30L, 0},
+        {largest, 255}, {-largest, 0}, {0, 0},      {-0.0L, 0},  {127.4999L, 127}, {5.0L / 3, 2},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(ChannelByte(value), expected) << static_cast<double>(value);
 }
@@ -86,8 +86,8 @@ protected:
         for (int y = 0; y < expected.Height(); ++y)
             for (int x = 0; x < expected.Width(); ++x)
                 if (ImageBitmap.Pixel(x, y) != expected.Pixel(x, y))
-                    return " at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                           Describe(ImageBitmap.Pixel(x, y)) + " instead of " + Describe(expected.Pixel(x, y));
+                    return " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                           "): " + Describe(ImageBitmap.Pixel(x, y)) + " instead of " + Describe(expected.Pixel(x, y));
         return "";
     }
 
@@ -99,7 +99,8 @@ protected:
 Bitmap AllRedGreen(std::uint8_t blue) {
     Bitmap image(256, 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) image.SetPixel(x, y, RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), blue));
+        for (int x = 0; x < 256; ++x)
+            image.SetPixel(x, y, RGB(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), blue));
     return image;
 }
 
@@ -125,7 +126,7 @@ TEST_F(CustomFilterTest, DescribedResults) {
         {"GR1", "G1", "B1", RGB(1, 200, 0), RGB(200, 200, 0)},
         {"r1", "R1", "B1", RGB(9, 9, 9), RGB(0, 9, 9)},
         {"1E+R1", "R1G1", "B1B1", RGB(2, 3, 4), RGB(100, 23, 44)},  // joined into an exponent, into numerals
-        {"SIN(R1)", "S IN(R1)", "", RGB(9, 9, 9), RGB(0, 0, 0)},   // a space or an empty text is a syntax error
+        {"SIN(R1)", "S IN(R1)", "", RGB(9, 9, 9), RGB(0, 0, 0)},    // a space or an empty text is a syntax error
         {"R1*1E4000/1E4000", "1/0+G1", "!", RGB(9, 9, 9), RGB(9, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -170,7 +171,7 @@ TEST_F(CustomFilterTest, OverflowOfOnePixelStopsThePass) {
         }
         Bitmap image(300, 300);
         image.Fill(RGB(200, 200, 200));
-        ExpectAsReference(image, {0, 0, 299, 299}, "R1", expression, "B1");  // no such pixel: no error
+        ExpectAsReference(image, {0, 0, 299, 299}, "R1", expression, "B1");      // no such pixel: no error
         ExpectAsReference(image, {290, 290, 310, 310}, "R1", expression, "B1");  // black beyond the image
     }
 }
@@ -188,9 +189,9 @@ TEST_F(CustomFilterTest, SelectionOnlyAndPassStateOfAFullPass) {
 void ExpectProgramAsReference(const std::string& expression, std::int64_t passPixels,
                               const std::vector<std::array<std::uint8_t, 3>>& pixels, TMathParser& parser) {
     const ChannelProgram program(expression, passPixels, parser);
-    const std::string label = expression.size() > 60 ? expression.substr(0, 60) + "... (" +
-                                                           std::to_string(expression.size()) + " characters)"
-                                                     : expression;
+    const std::string label =
+        expression.size() > 60 ? expression.substr(0, 60) + "... (" + std::to_string(expression.size()) + " characters)"
+                               : expression;
     for (const auto& [red, green, blue] : pixels) {
         const testing::ReferenceChannel expected = ReferenceChannelValue(expression, red, green, blue);
         const std::uint8_t pixel[3] = {blue, green, red};
@@ -217,8 +218,8 @@ void ExpectProgramAsReference(const std::string& expression, std::int64_t passPi
 // (a pass over few).
 TEST(ChannelProgram, EveryRoadGivesTheTextualResult) {
     std::mt19937 random(2024);
-    std::vector<std::array<std::uint8_t, 3>> pixels = {{0, 0, 0},   {1, 1, 1},     {255, 255, 255}, {1, 10, 100},
-                                                      {7, 0, 0},   {100, 19, 1},  {2, 3, 4},       {0, 255, 1}};
+    std::vector<std::array<std::uint8_t, 3>> pixels = {{0, 0, 0}, {1, 1, 1},    {255, 255, 255}, {1, 10, 100},
+                                                       {7, 0, 0}, {100, 19, 1}, {2, 3, 4},       {0, 255, 1}};
     std::uniform_int_distribution<int> byte(0, 255);
     while (pixels.size() < 120) {
         pixels.push_back({static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random)),
@@ -269,12 +270,13 @@ TEST(CompiledExpression, TablesNoLargerThanThePass) {
     const std::string expression = "SIN(R1*G1)" + Repeated("+SIN(R1*G1)", 1999);
     const VariableTemplate analysis = AnalyseVariables(expression);
     for (const std::int64_t passPixels : {std::int64_t{1}, std::int64_t{4}, std::int64_t{300}}) {
-        const std::optional<CompiledExpression> compiled = CompiledExpression::Compile(expression, analysis, passPixels);
+        const std::optional<CompiledExpression> compiled =
+            CompiledExpression::Compile(expression, analysis, passPixels);
         ASSERT_TRUE(compiled.has_value());
         EXPECT_LE(compiled->TableEntries(), static_cast<std::size_t>(passPixels)) << passPixels << " pixels";
     }
-    EXPECT_GT(CompiledExpression::Compile("SQRT(R1*G1)+B1", AnalyseVariables("SQRT(R1*G1)+B1"), 1 << 20)->TableEntries(),
-              0u);
+    EXPECT_GT(
+        CompiledExpression::Compile("SQRT(R1*G1)+B1", AnalyseVariables("SQRT(R1*G1)+B1"), 1 << 20)->TableEntries(), 0u);
 }
 
 // A pass over millions of pixels computes each colour once and remembers its
@@ -296,13 +298,17 @@ TEST_F(CustomFilterTest, BigPassesRememberEachColour) {
         const TColor colour = colours[at];
         SCOPED_TRACE(Describe(colour));
         const TColor result = ImageBitmap.Pixel(static_cast<int>(at) * 3, 0);
-        EXPECT_EQ(RedOf(result), ReferenceChannelValue(expressions[0], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
-        EXPECT_EQ(GreenOf(result), ReferenceChannelValue(expressions[1], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
-        EXPECT_EQ(BlueOf(result), ReferenceChannelValue(expressions[2], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+        EXPECT_EQ(RedOf(result),
+                  ReferenceChannelValue(expressions[0], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+        EXPECT_EQ(GreenOf(result),
+                  ReferenceChannelValue(expressions[1], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
+        EXPECT_EQ(BlueOf(result),
+                  ReferenceChannelValue(expressions[2], RedOf(colour), GreenOf(colour), BlueOf(colour)).value);
     }
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
-            ASSERT_EQ(ImageBitmap.Pixel(x, y), ImageBitmap.Pixel((x / 3 + y * 7) % colours.size() * 3, 0)) << x << ", " << y;
+            ASSERT_EQ(ImageBitmap.Pixel(x, y), ImageBitmap.Pixel((x / 3 + y * 7) % colours.size() * 3, 0))
+                << x << ", " << y;
 
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{Side - 1, Side - 1}, std::pair{1000, 1500}}) {
         Bitmap overflowing(image.Width(), image.Height());

@@ -5,16 +5,16 @@
 namespace quorvane::testing {
 
 std::string ExpressionGenerator::Numeral() {
-    static const char* const numerals[] = {"0",    "1",     "2",      "3",       "7",      "10",      "100",
-                                           "255",  "0.5",   ".5",     "5.",      "2.5",    "0.299",   "1E3",
-                                           "1e-3", "2E+2",  "1E4000", "1E-4000", "1E4931", "1E4932",  "3E-4951",
-                                           "1E9",  "9E18",  "1E2466", "11356",   "1.5E1",  "12345678901234567890123"};
+    static const char* const numerals[] = {
+        "0",      "1",      "2",       "3",     "7",    "10",     "100",   "255",    "0.5",
+        ".5",     "5.",     "2.5",     "0.299", "1E3",  "1e-3",   "2E+2",  "1E4000", "1E-4000",
+        "1E4931", "1E4932", "3E-4951", "1E9",   "9E18", "1E2466", "11356", "1.5E1",  "12345678901234567890123"};
     return Pick(numerals);
 }
 
 std::string ExpressionGenerator::Operand(int depth) {
     static const char* const variables[] = {"R1", "G1", "B1"};
-    static const char* const functions[] = {"ABS", "ATAN", "COS", "EXP", "LN",  "ROUND", "SIN", "SQRT",
+    static const char* const functions[] = {"ABS", "ATAN",  "COS", "EXP",  "LN",  "ROUND", "SIN", "SQRT",
                                             "SQR", "TRUNC", "sin", "Sqrt", "exp", "round", "ln"};
     const int choice = Below(depth <= 0 ? 2 : 5);
     switch (choice) {
@@ -39,8 +39,8 @@ std::string ExpressionGenerator::Expression(int depth) {
 }
 
 std::string ExpressionGenerator::Mutated(std::string text) {
-    static const char* const pieces[] = {"R1", "G1", "B1", "R",  "G",  "B",  "1", "2", "E", "e",  "E+", ".",
-                                         "r1", "g1", "_",  " ",  "(",  ")",  "!", "+", "-", "\t", "X",  "12"};
+    static const char* const pieces[] = {"R1", "G1", "B1", "R", "G", "B", "1", "2", "E", "e",  "E+", ".",
+                                         "r1", "g1", "_",  " ", "(", ")", "!", "+", "-", "\t", "X",  "12"};
     const int edits = 1 + Below(3);
     for (int i = 0; i < edits; ++i) {
         std::size_t at = text.empty() ? 0 : static_cast<std::size_t>(Below(static_cast<int>(text.size()) + 1));

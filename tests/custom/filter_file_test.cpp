@@ -22,14 +22,16 @@ TEST(FilterFile, ReadsThreeCarriageReturnLines) {
     const Case cases[] = {
         {"255-R1\r\n255-G1\r\n255-B1\r\n", {"255-R1", "255-G1", "255-B1"}},
         {"a\rb\rc\r", {"a", "b", "c"}},
-        {"a\r\nb\r\n", {"a", "b", ""}},                         // a missing line reads empty
+        {"a\r\nb\r\n", {"a", "b", ""}},  // a missing line reads empty
         {"", {"", "", ""}},
-        {"a\nb\nc\n", {"a\nb\nc\n", "", ""}},                  // a lone line feed is text
-        {"a\n\r\n\nb\r\r\nc", {"a\n", "\nb", ""}},             // one line feed skipped, the next kept
-        {"a\r\nb\r\nc\r\nd\r\ne\r\n", {"a", "b", "c"}},        // more lines are ignored
-        {"a\r\nb\x1a\r\nc\r\n", {"a", "b", ""}},               // character 26 ends the file
-        {"\x1a" "a\r\n", {"", "", ""}},
-        {"a\r\nb\r\nc", {"a", "b", "c"}},                      // no end of line after the last
+        {"a\nb\nc\n", {"a\nb\nc\n", "", ""}},            // a lone line feed is text
+        {"a\n\r\n\nb\r\r\nc", {"a\n", "\nb", ""}},       // one line feed skipped, the next kept
+        {"a\r\nb\r\nc\r\nd\r\ne\r\n", {"a", "b", "c"}},  // more lines are ignored
+        {"a\r\nb\x1a\r\nc\r\n", {"a", "b", ""}},         // character 26 ends the file
+        {"\x1a"
+         "a\r\n",
+         {"", "", ""}},
+        {"a\r\nb\r\nc", {"a", "b", "c"}},  // no end of line after the last
         {" R1 \r\n\tG1\r\n\0B1\r\n"s, {" R1 ", "\tG1", "\0B1"s}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseFilterFile(c.content), c.expected) << c.content;

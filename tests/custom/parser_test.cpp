@@ -265,7 +265,7 @@ TEST(ParserFaults, MarkTheResultFailedWithoutAnEvent) {
         "1/0",
         "0/0",
         "1/(2-2)",
-        "-2^2",   // the unary minus belongs to the base, which must be positive
+        "-2^2",  // the unary minus belongs to the base, which must be positive
         "(-3)^2",
         "-(2)^2",
         "0^2",
@@ -328,46 +328,27 @@ struct ErrorCase {
 
 TEST(ParserSyntax, ErrorCodes) {
     const std::vector<ErrorCase> cases = {
-        {"", 3},
-        {"   ", 3},
-        {"+1", 3},
-        {"--1", 3},
-        {"-!", 3},
-        {"1+.", 3},
-        {".", 3},
-        {".E5", 3},
-        {"1+*2", 3},
-        {"()", 3},
+        {"", 3},         {"   ", 3},
+        {"+1", 3},       {"--1", 3},
+        {"-!", 3},       {"1+.", 3},
+        {".", 3},        {".E5", 3},
+        {"1+*2", 3},     {"()", 3},
         {"x", 3},  // no OnGetVar handler: every variable is unknown
-        {"SIN2(1)", 3},
-        {"SINE(1)", 3},
+        {"SIN2(1)", 3},  {"SINE(1)", 3},
         {"\t1", 3},  // a tab is no separator
-        {"_a", 3},
-        {"\xc3\xa9", 3},
-        {"1 2", 4},
-        {"2(3)", 4},
-        {"2x", 4},
-        {"1)", 4},
-        {"1!", 4},
-        {"1.2.3", 4},
-        {"1,5", 4},
-        {"1E12345", 4},  // the fifth exponent digit starts a second numeral
-        {"1\t", 4},
-        {"1" + std::string(99, '0'), 4},  // a numeral ends after 80 characters
-        {"SQRT 4", 5},
-        {"SQRT", 5},
-        {"SIN-1", 5},
-        {"(1", 6},
-        {"(1 2)", 6},
-        {"(1\t)", 6},
-        {"SIN(1,2)", 6},
-        {"SIN(1", 6},
-        {"1E", 7},
-        {"2E+", 7},
-        {"2e-", 7},
-        {"1Ex", 7},
-        {"1+2E", 7},
-        {std::string(79, '1') + "E5", 7},  // the 80-character limit cuts the exponent's digits off
+        {"_a", 3},       {"\xc3\xa9", 3},
+        {"1 2", 4},      {"2(3)", 4},
+        {"2x", 4},       {"1)", 4},
+        {"1!", 4},       {"1.2.3", 4},
+        {"1,5", 4},      {"1E12345", 4},                   // the fifth exponent digit starts a second numeral
+        {"1\t", 4},      {"1" + std::string(99, '0'), 4},  // a numeral ends after 80 characters
+        {"SQRT 4", 5},   {"SQRT", 5},
+        {"SIN-1", 5},    {"(1", 6},
+        {"(1 2)", 6},    {"(1\t)", 6},
+        {"SIN(1,2)", 6}, {"SIN(1", 6},
+        {"1E", 7},       {"2E+", 7},
+        {"2e-", 7},      {"1Ex", 7},
+        {"1+2E", 7},     {std::string(79, '1') + "E5", 7},  // the 80-character limit cuts the exponent's digits off
     };
     RecordingParser recorder;
     for (const ErrorCase& testCase : cases) {
@@ -525,8 +506,8 @@ TEST(ParserStack, DeepestNestingThatFits) {
 
 TEST(ParserStack, OneLevelMoreIsErrorOne) {
     RecordingParser recorder;
-    for (const std::string& text : {NestedParentheses(13), NestedSums(4), NestedSines(7), NestedParentheses(100000),
-                                    Repeated("-(", 50000)}) {
+    for (const std::string& text :
+         {NestedParentheses(13), NestedSums(4), NestedSines(7), NestedParentheses(100000), Repeated("-(", 50000)}) {
         SCOPED_TRACE(text.substr(0, 40));
         recorder.Evaluate(text);
         EXPECT_EQ(recorder.parseErrors, std::vector<int>{1});
@@ -565,8 +546,8 @@ TEST(ParserState, EachEvaluationStartsAfresh) {
 // A program written out: numerals by value, variables by name, operations by
 // their sign ("neg" for the unary minus), functions by name.
 std::string Written(const PostfixProgram& program) {
-    static const char* const functionNames[] = {"ABS", "ATAN", "COS", "EXP", "LN",
-                                                "ROUND", "SIN", "SQRT", "SQR", "TRUNC"};
+    static const char* const functionNames[] = {"ABS",   "ATAN", "COS",  "EXP", "LN",
+                                                "ROUND", "SIN",  "SQRT", "SQR", "TRUNC"};
     static const char* const operationSigns[] = {"", "+", "-", "*", "/", "^", "neg", ""};
     std::ostringstream written;
     for (const PostfixStep& step : program) {
@@ -612,7 +593,7 @@ TEST(ParserPostfix, TheReductionsInTheOrderTheParserPerformsThem) {
 
 TEST(ParserPostfix, NoProgramWhereTheTextDoesNotParseCompletely) {
     const std::vector<ErrorCase> cases = {
-        {"1 2", 4}, {"(1", 6}, {"SQRT 4", 5}, {"x*X", 3}, {"1E", 7}, {NestedParentheses(13), 1},
+        {"1 2", 4}, {"(1", 6},  {"SQRT 4", 5}, {"x*X", 3}, {"1E", 7}, {NestedParentheses(13), 1},
         {"!", 0},   {"1+!", 0},  // a fault mark, no syntax error
     };
     RecordingParser recorder({{"X", 3}});
@@ -634,7 +615,9 @@ TEST(ParserPostfix, ScansAsEvaluateDoes) {
     EXPECT_EQ(recorder.namesAsked, (std::vector<std::string>{"X", "Y"}));
 
     EXPECT_THROW(recorder.Postfix("X+1E5000"), Error);
-    recorder.parser.OnGetVar = [](TMathParser&, std::string_view, long double&, bool&) { throw Error("no such pixel"); };
+    recorder.parser.OnGetVar = [](TMathParser&, std::string_view, long double&, bool&) {
+        throw Error("no such pixel");
+    };
     EXPECT_THROW(recorder.Postfix("1+X"), Error);
 }
 

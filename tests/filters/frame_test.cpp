@@ -70,8 +70,7 @@ TEST_F(FilterFrameTest, ReleasesTheWorkPixelsAndTheCursorWhenTheFilterThrows) {
         EXPECT_EQ(services_.busyDepth, 1);
         EXPECT_TRUE(WorkBitmap.HasPixels());
         throw std::runtime_error("step failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(WorkBitmap.HasPixels());
     EXPECT_EQ(WorkBitmap.Width(), 4);
     EXPECT_EQ(services_.busyDepth, 0);

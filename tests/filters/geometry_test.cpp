@@ -70,7 +70,8 @@ Bitmap ReferenceResize(const Bitmap& image, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int sourceX = static_cast<int>((2 * std::int64_t{x} + 1) * image.Width() / (2 * std::int64_t{width}));
-            const int sourceY = static_cast<int>((2 * std::int64_t{y} + 1) * image.Height() / (2 * std::int64_t{height}));
+            const int sourceY =
+                static_cast<int>((2 * std::int64_t{y} + 1) * image.Height() / (2 * std::int64_t{height}));
             result.SetPixel(x, y, image.Pixel(sourceX, sourceY));
         }
     return result;
@@ -85,7 +86,7 @@ void ExpectWholeImageSelected() {
 const struct {
     int width;
     int height;
-} Sizes[] = {{1, 1}, {1, 7},   {6, 1},    {3, 2},     {5, 4},     {8, 3},      {11, 9},
+} Sizes[] = {{1, 1},  {1, 7},   {6, 1},    {3, 2},     {5, 4},      {8, 3},   {11, 9},
              {25, 2}, {64, 64}, {65, 130}, {300, 257}, {517, 1030}, {1027, 6}};
 
 TEST_F(GeometryTest, MirrorReflectAndRotateEqualThePerPixelAlgorithms) {

@@ -28,7 +28,7 @@ TEST_F(LevelsTest, StretchesEachChannelToTheFullRange) {
         std::initializer_list<int> after;
     } cases[] = {
         {{50, 75, 100, 150}, {0, 64, 127, 255}},  // 127.5 is computed a little below
-        {{0, 127, 254}, {0, 127, 255}},  // not 128: the scale is held as a double, just below 255/254
+        {{0, 127, 254}, {0, 127, 255}},           // not 128: the scale is held as a double, just below 255/254
         {{0, 64, 127}, {0, 129, 255}},
         {{0, 1, 200, 255}, {0, 1, 200, 255}},  // already full: unchanged
     };

@@ -123,7 +123,8 @@ TEST_F(FindEdgesTest, ANarrowSelectionKeepsItsPixelsForTheLevelsStretch) {
         int value;
     } rows[] = {{0, 0}, {1, 205}, {2, 236}, {3, 255}, {4, 0}};
     for (const auto& row : rows)
-        for (const int x : {2, 3}) EXPECT_EQ(Describe(ImageBitmap.Pixel(x, row.y)), Describe(RGB(row.value, row.value, row.value)));
+        for (const int x : {2, 3})
+            EXPECT_EQ(Describe(ImageBitmap.Pixel(x, row.y)), Describe(RGB(row.value, row.value, row.value)));
     EXPECT_EQ(ImageBitmap.Pixel(1, 2), RGB(20, 20, 20));
 }
 

@@ -25,9 +25,7 @@ TEST(RandomGenerator, StepsTheSeedAndScalesTheUpperBits) {
     EXPECT_EQ(RandomSeed, 0xFFFFFFFFu * 134775813u + 1u);
 }
 
-TEST(NoiseClock, CountsMillisecondsSinceMidnight) {
-    EXPECT_LT(MillisecondsSinceMidnightUtc(), 24u * 60 * 60 * 1000);
-}
+TEST(NoiseClock, CountsMillisecondsSinceMidnight) { EXPECT_LT(MillisecondsSinceMidnightUtc(), 24u * 60 * 60 * 1000); }
 
 TEST_F(NoiseTest, OffsetsAreOddAndWithinTheAmplitude) {
     FixedMillisecond = 12345678;

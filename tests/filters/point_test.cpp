@@ -66,8 +66,17 @@ void ExpectCurve(const std::function<void()>& filter, std::initializer_list<std:
 }
 
 TEST_F(PointFilterTest, LogarithmCurve) {
-    ExpectCurve([] { LogarithmChannels(0); }, {{0, 0}, {1, 32}, {2, 51}, {10, 110}, {15, 127}, {50, 181},
-                                               {100, 212}, {128, 223}, {200, 244}, {254, 255}, {255, 255}});
+    ExpectCurve([] { LogarithmChannels(0); }, {{0, 0},
+                                               {1, 32},
+                                               {2, 51},
+                                               {10, 110},
+                                               {15, 127},
+                                               {50, 181},
+                                               {100, 212},
+                                               {128, 223},
+                                               {200, 244},
+                                               {254, 255},
+                                               {255, 255}});
 }
 
 TEST_F(PointFilterTest, ContrastCurves) {

@@ -41,7 +41,6 @@ Bitmap CoarseImage(std::mt19937& random, int width, int height) {
 
 class ReferenceComparison : public FixedClockFilterTest {
 protected:
-
     // Runs both versions from the same document and expects the same pixels,
     // the same error, the same pass state, the same generator seed and a
     // WorkBitmap of the same size without pixels.
@@ -127,7 +126,9 @@ const Kernel Kernels[] = {
          reference::AdjustChannels(25, 0, -25);
      }},
     {"Grayscale, AdjustChannels(-300, 13, 1000)",
-     [] { RunSteps({step::Grayscale(), step::AdjustChannels(-300, 13, 1000)}); },
+     [] {
+         RunSteps({step::Grayscale(), step::AdjustChannels(-300, 13, 1000)});
+     },
      [] {
          reference::Grayscale();
          reference::AdjustChannels(-300, 13, 1000);
@@ -156,9 +157,9 @@ TEST_F(ReferenceComparison, CommandsGiveTheirStepsOneByOne) {
     std::vector<std::pair<std::string, std::vector<Step>>> sequences;
     for (const CommandRow& command : CommandRows())
         if (!command.steps.empty()) sequences.emplace_back(command.filter, command.steps);
-    const Step pointSteps[] = {step::AdjustChannels(40, -7, 300), step::BlackAndWhite(), step::Grayscale(),
-                               step::InvertChannels(2),          step::LogarithmChannels(1),
-                               step::AdjustContrast(true),        step::SwapChannels()};
+    const Step pointSteps[] = {
+        step::AdjustChannels(40, -7, 300), step::BlackAndWhite(),      step::Grayscale(),   step::InvertChannels(2),
+        step::LogarithmChannels(1),        step::AdjustContrast(true), step::SwapChannels()};
     for (const Step& first : pointSteps)
         for (const Step& second : pointSteps)
             sequences.push_back({StepText(first) + ", " + StepText(second), {first, second, step::SwapChannels()}});

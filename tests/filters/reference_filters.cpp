@@ -275,8 +275,8 @@ void Feather(TColor colour) {
                 PixelPtr[c] = static_cast<std::uint8_t>(channel[c]);
             } else {
                 const double t = static_cast<double>(1.0L - d);
-                PixelPtr[c] = static_cast<std::uint8_t>(static_cast<std::int32_t>(
-                    channel[c] * (1.0L - t) + PixelPtr[c] * static_cast<long double>(t)));
+                PixelPtr[c] = static_cast<std::uint8_t>(
+                    static_cast<std::int32_t>(channel[c] * (1.0L - t) + PixelPtr[c] * static_cast<long double>(t)));
             }
         }
     });

@@ -34,10 +34,10 @@ TEST_F(StatisticsTest, ReportsRangesOptimizedAndAverage) {
         services_.shown.clear();
         Statistics();
         ASSERT_EQ(services_.shown.size(), 1u) << c.name;
-        const std::string expected = "message: File: /pictures/a.bmp\r\nDimensions: " + std::to_string(c.image.Width()) + " X " +
-                                     std::to_string(c.image.Height()) + "\r\n\r\nOptimized: " + c.optimized +
-                                     "\r\n\r\n" + c.ranges + "\r\n\r\nAverage luminance: " +
-                                     std::to_string(c.average) + " %";
+        const std::string expected =
+            "message: File: /pictures/a.bmp\r\nDimensions: " + std::to_string(c.image.Width()) + " X " +
+            std::to_string(c.image.Height()) + "\r\n\r\nOptimized: " + c.optimized + "\r\n\r\n" + c.ranges +
+            "\r\n\r\nAverage luminance: " + std::to_string(c.average) + " %";
         EXPECT_EQ(services_.shown[0], expected) << c.name;
     }
 }

@@ -10,7 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         quorvane::ParseFilterFile(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const quorvane::Error&) {
-    }
+    } catch (const quorvane::Error&) {}
     return 0;
 }

@@ -179,7 +179,8 @@ TEST_F(MainFormTest, ExitAsksFirst) {
 
 TEST(QtNameFilters, ShowEachPatternOnce) {
     EXPECT_EQ(QtNameFilters("Images|*.bmp;*.jpg;*.jpeg"), QStringList{"Images (*.bmp *.jpg *.jpeg)"});
-    EXPECT_EQ(QtNameFilters("Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg"), (QStringList{"Bitmap (*.bmp)", "JPEG (*.jpg)"}));
+    EXPECT_EQ(QtNameFilters("Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg"),
+              (QStringList{"Bitmap (*.bmp)", "JPEG (*.jpg)"}));
 }
 
 TEST_F(MainFormTest, AboutBoxShowsTheVersion) {

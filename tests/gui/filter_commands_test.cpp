@@ -101,7 +101,7 @@ TEST_F(FilterCommandsTest, EveryCommandSnapshotsRunsItsPrimitivesAndRepaints) {
 // The Filters and Deform menus hold the table's rows in its order, each
 // under its menu with its caption.
 TEST_F(FilterCommandsTest, TheMenusHoldTheCommandTable) {
-    std::map<std::string, QStringList> shown;  // a menu's entries as the menu shows them
+    std::map<std::string, QStringList> shown;   // a menu's entries as the menu shows them
     std::map<std::string, QStringList> listed;  // and as the table lists them
     for (const CommandRow& row : CommandRows()) {
         if (*row.parent == '\0') continue;
@@ -125,8 +125,9 @@ TEST_F(FilterCommandsTest, TheMenuAndTheBatchToolAgree) {
         Selection = TRect{40, 50, 260, 170};
         Trigger(command.name);
 
-        const BatchRun run = RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 40,50,260,170 --seed " +
-                                                          std::to_string(Seed) + " --filter " + command.filter);
+        const BatchRun run =
+            RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 40,50,260,170 --seed " +
+                                         std::to_string(Seed) + " --filter " + command.filter);
 
         ASSERT_EQ(run.status, 0) << command.filter << ": " << run.output;
         EXPECT_TRUE(services.shown.empty()) << command.name;

@@ -28,8 +28,8 @@ Bitmap Plain(int width, int height, TColor colour) {
 TEST_F(MainFormTest, StartsEmptyWithTheDocumentItemsDisabled) {
     EXPECT_EQ(ClientSize(), QSize(260, 0));
     EXPECT_EQ(form->windowTitle(), "Quorvane");
-    for (const char* item : {"SaveasMenu", "SaveMenu", "PrintMenu", "FiltersMenu", "DeformMenu", "CopyMenu",
-                             "SelectallMenu", "UndoMenu"})
+    for (const char* item :
+         {"SaveasMenu", "SaveMenu", "PrintMenu", "FiltersMenu", "DeformMenu", "CopyMenu", "SelectallMenu", "UndoMenu"})
         EXPECT_FALSE(Enabled(item)) << item;
     for (const char* item : {"OpenMenu", "ExitMenu", "PasteMenu", "WebcameraMenu", "ScanMenu", "AboutMenu"})
         EXPECT_TRUE(Enabled(item)) << item;
@@ -47,15 +47,23 @@ TEST_F(MainFormTest, MenuBarCaptionsShortCutsAndPictures) {
         bool picture;
     };
     const Item items[] = {
-        {"OpenMenu", "&Open", "Ctrl+O", true},       {"SaveasMenu", "&Save as", "", true},
-        {"SaveMenu", "&Save", "Ctrl+S", false},      {"PrintMenu", "&Print", "", true},
-        {"ExitMenu", "&Exit", "", true},             {"UndoMenu", "&Undo", "Ctrl+Z", true},
-        {"CopyMenu", "&Copy", "Ctrl+C", true},       {"PasteMenu", "&Paste", "Ctrl+V", true},
+        {"OpenMenu", "&Open", "Ctrl+O", true},
+        {"SaveasMenu", "&Save as", "", true},
+        {"SaveMenu", "&Save", "Ctrl+S", false},
+        {"PrintMenu", "&Print", "", true},
+        {"ExitMenu", "&Exit", "", true},
+        {"UndoMenu", "&Undo", "Ctrl+Z", true},
+        {"CopyMenu", "&Copy", "Ctrl+C", true},
+        {"PasteMenu", "&Paste", "Ctrl+V", true},
         {"SelectallMenu", "&Select all", "Ctrl+A", false},
-        {"StatisticsMenu", "&Statistics", "", true}, {"ZoomMenu", "&Zoom", "", true},
-        {"RetouchMenu", "&Retouch", "", true},       {"WebcameraMenu", "&Webcam", "", true},
-        {"ScanMenu", "&Scanner / digital camera", "", true}, {"AboutMenu", "&About", "", true},
-        {"Early20thCenturyMenu", "&Early 20:th century", "", false}, {"Rotate1", "R&otate", "", false},
+        {"StatisticsMenu", "&Statistics", "", true},
+        {"ZoomMenu", "&Zoom", "", true},
+        {"RetouchMenu", "&Retouch", "", true},
+        {"WebcameraMenu", "&Webcam", "", true},
+        {"ScanMenu", "&Scanner / digital camera", "", true},
+        {"AboutMenu", "&About", "", true},
+        {"Early20thCenturyMenu", "&Early 20:th century", "", false},
+        {"Rotate1", "R&otate", "", false},
     };
     for (const Item& item : items) {
         QAction* action = form->MenuItem(item.name);
@@ -91,7 +99,8 @@ TEST_F(MainFormTest, TheZoomItemShowsAClearCheckMark) {
     for (int y = 0; y < checked.height(); ++y)
         for (int x = 0; x < checked.width(); ++x) {
             const QColor a = checked.pixelColor(x, y), b = unchecked.pixelColor(x, y);
-            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) > 100)
+            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())}) > 100)
                 ++changed;
         }
     EXPECT_GE(changed, 20);

@@ -58,8 +58,10 @@ TEST(TScrollBarTest, TheThumbStandsOutFromItsTrack) {
             option.sliderPosition = option.sliderValue = bar.Position();
             option.pageStep = bar.pageStep();
             option.singleStep = bar.singleStep();
-            const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-            const QRect track = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+            const QRect thumb =
+                bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+            const QRect track =
+                bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
             const QImage image = bar.grab().toImage();
             // The middle of the thumb against the middle of the track's longer free part.
             const int freeLeft = thumb.left() - track.left(), freeRight = track.right() - thumb.right();
@@ -144,7 +146,9 @@ protected:
     }
     QStringList Labels() const { return {palette->RLabel->text(), palette->GLabel->text(), palette->BLabel->text()}; }
     QColor ShapeFill() const { return palette->ColorShape->palette().color(QPalette::Window); }
-    void OpenPlain(int width, int height, TColor colour) { Open(WriteImage("plain.bmp", Plain(width, height, colour))); }
+    void OpenPlain(int width, int height, TColor colour) {
+        Open(WriteImage("plain.bmp", Plain(width, height, colour)));
+    }
 
     TPaletteForm* palette = nullptr;
 };
@@ -209,16 +213,16 @@ TEST_F(PaletteTest, StartsHiddenWithItsLayout) {
 
 TEST_F(PaletteTest, EachGridCellSetsTheScrollBarsToItsColour) {
     const Channels colours[] = {
-        {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},     {128, 0, 128},
-        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-        {255, 255, 0}, {0, 0, 255},   {255, 0, 255}, {0, 255, 255},   {255, 255, 255},
+        {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
+        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
+        {255, 255, 0}, {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255},
     };
     for (int cell = 1; cell <= 15; ++cell) {
         const Channels& colour = colours[cell - 1];
         ClickCell(cell);
         EXPECT_EQ(Positions(), colour) << cell;
-        EXPECT_EQ(Labels(), QStringList({QString::number(colour[0]), QString::number(colour[1]),
-                                         QString::number(colour[2])}))
+        EXPECT_EQ(Labels(),
+                  QStringList({QString::number(colour[0]), QString::number(colour[1]), QString::number(colour[2])}))
             << cell;
         EXPECT_EQ(ShapeFill(), QColor(colour[0], colour[1], colour[2])) << cell;
     }
@@ -239,8 +243,8 @@ TEST_F(PaletteTest, OnlyPositionsThatReallyChangeRunTheirHandlers) {
     EXPECT_EQ(Labels(), QStringList({"r", "255", "b"}));
 
     palette->GLabel->setText("g");
-    ClickCell(11);                      // the current cell again
-    ClickCell(15, Qt::RightButton);     // no background cell to choose
+    ClickCell(11);                   // the current cell again
+    ClickCell(15, Qt::RightButton);  // no background cell to choose
     EXPECT_EQ(Positions(), (Channels{255, 255, 0}));
     EXPECT_EQ(Labels(), QStringList({"r", "g", "b"}));
 }

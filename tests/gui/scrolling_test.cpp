@@ -7,8 +7,8 @@
 #include <QWheelEvent>
 
 #include "app/zoom_form.h"
-#include "platform/qt/colour_grid.h"
 #include "main_form_fixture.h"
+#include "platform/qt/colour_grid.h"
 
 namespace quorvane::testing {
 namespace {
@@ -88,11 +88,31 @@ TEST_F(ScrollingTest, KeysAndTheWheelMoveThePicture) {
         {"Page Up", key(Qt::Key_PageUp), QPoint(start.x(), 0)},
         {"Home", key(Qt::Key_Home), QPoint(0, 0)},
         {"End", key(Qt::Key_End), end},
-        {"wheel down", [&] { Wheel({0, -120}); }, start + QPoint(0, notch)},
-        {"wheel up", [&] { Wheel({0, 120}); }, start - QPoint(0, notch)},
-        {"Shift+wheel down", [&] { Wheel({0, -120}, Qt::ShiftModifier); }, start + QPoint(notch, 0)},
-        {"wheel right", [&] { Wheel({-120, 0}); }, start + QPoint(notch, 0)},
-        {"wheel left", [&] { Wheel({120, 0}); }, start - QPoint(notch, 0)},
+        {"wheel down",
+         [&] {
+             Wheel({0, -120});
+         },
+         start + QPoint(0, notch)},
+        {"wheel up",
+         [&] {
+             Wheel({0, 120});
+         },
+         start - QPoint(0, notch)},
+        {"Shift+wheel down",
+         [&] {
+             Wheel({0, -120}, Qt::ShiftModifier);
+         },
+         start + QPoint(notch, 0)},
+        {"wheel right",
+         [&] {
+             Wheel({-120, 0});
+         },
+         start + QPoint(notch, 0)},
+        {"wheel left",
+         [&] {
+             Wheel({120, 0});
+         },
+         start - QPoint(notch, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,7 +157,8 @@ Bitmap Transformed(const Bitmap& image, void (*primitive)(std::int32_t), std::in
 Bitmap Scattered(int width, int height) {
     Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, RGB((x * 37 + y * 11) % 256, x * y * 7 % 256, (x + 3 * y) * 5 % 256));
+        for (int x = 0; x < width; ++x)
+            bitmap.SetPixel(x, y, RGB((x * 37 + y * 11) % 256, x * y * 7 % 256, (x + 3 * y) * 5 % 256));
     return bitmap;
 }
 
@@ -169,9 +170,12 @@ TEST_F(SecondaryFormsTest, GeometryMenuItemsSnapshotTransformAndSelectAll) {
         std::int32_t direction;
         bool levels;
     } cases[] = {
-        {"HorisontallyMenu", MirrorImage, 0, false},          {"VerticallyMenu", MirrorImage, 1, false},
-        {"ReflectionHorisontallyMenu", ReflectImage, 0, true}, {"ReflectionVerticallyMenu", ReflectImage, 1, true},
-        {"LeftMenu", RotateImage, 0, false},                   {"RightMenu", RotateImage, 1, false},
+        {"HorisontallyMenu", MirrorImage, 0, false},
+        {"VerticallyMenu", MirrorImage, 1, false},
+        {"ReflectionHorisontallyMenu", ReflectImage, 0, true},
+        {"ReflectionVerticallyMenu", ReflectImage, 1, true},
+        {"LeftMenu", RotateImage, 0, false},
+        {"RightMenu", RotateImage, 1, false},
     };
     for (const auto& c : cases) {
         const Bitmap expected = Transformed(image, c.primitive, c.direction, c.levels);

@@ -150,8 +150,7 @@ std::pair<std::vector<Bytes>, Picture> IndexPattern(int width, int height, const
 const std::vector<GoodCase>& GoodCases() {
     static const std::vector<GoodCase> cases = {
         {"1-bit rows spanning two bytes",
-         {.width = 10, .height = 2, .bitCount = 1, .palette = {Red, Blue},
-          .rows = {{0xAA, 0x80}, {0xFF, 0x40}}},
+         {.width = 10, .height = 2, .bitCount = 1, .palette = {Red, Blue}, .rows = {{0xAA, 0x80}, {0xFF, 0x40}}},
          {{Blue, Blue, Blue, Blue, Blue, Blue, Blue, Blue, Red, Blue},
           {Blue, Red, Blue, Red, Blue, Red, Blue, Red, Blue, Red}}},
         {"4-bit with a short palette, indices past it black",
@@ -161,45 +160,75 @@ const std::vector<GoodCase>& GoodCases() {
          {.width = 3, .height = 2, .bitCount = 8, .palette = {Red, Green}, .rows = {{0, 1, 200}, {1, 1, 0}}},
          {{Green, Green, Red}, {Red, Green, Black}}},
         {"8-bit with colours used 0 reads 256 entries",
-         {.width = 2, .height = 1, .bitCount = 8,
-          .palette = [] {
-              std::vector<TColor> palette(256, Gray);
-              palette[255] = Teal;
-              return palette;
-          }(),
-          .colorsUsed = 0, .rows = {{255, 3}}},
+         {.width = 2,
+          .height = 1,
+          .bitCount = 8,
+          .palette =
+              [] {
+                  std::vector<TColor> palette(256, Gray);
+                  palette[255] = Teal;
+                  return palette;
+              }(),
+          .colorsUsed = 0,
+          .rows = {{255, 3}}},
          {{Teal, Gray}}},
         {"RLE8 with runs, an absolute run, end of line, delta and end of bitmap; skipped pixels take colour 0",
-         {.width = 5, .height = 3, .bitCount = 8, .compression = 1, .palette = {Gray, Red, Green, Blue},
+         {.width = 5,
+          .height = 3,
+          .bitCount = 8,
+          .compression = 1,
+          .palette = {Gray, Red, Green, Blue},
           .stream = {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 2, 2, 0, 1}},
-         {{Gray, Green, Green, Gray, Gray},
-          {Gray, Gray, Gray, Gray, Gray},
-          {Red, Red, Green, Blue, Red}}},
+         {{Gray, Green, Green, Gray, Gray}, {Gray, Gray, Gray, Gray, Gray}, {Red, Red, Green, Blue, Red}}},
         {"RLE4 with alternating runs and odd absolute runs",
-         {.width = 6, .height = 2, .bitCount = 4, .compression = 2, .palette = {Gray, Red, Green, Blue},
+         {.width = 6,
+          .height = 2,
+          .bitCount = 4,
+          .compression = 2,
+          .palette = {Gray, Red, Green, Blue},
           .stream = {5, 0x12, 0, 0, 0, 5, 0x31, 0x23, 0x10, 0, 1, 0x20, 0, 1}},
          {{Blue, Red, Green, Blue, Red, Green}, {Red, Green, Red, Green, Red, Gray}}},
         {"16-bit 555 by default",
          {.width = 3, .height = 1, .bitCount = 16, .rows = {{0x00, 0x7C, 0x00, 0x02, 0x01, 0x00}}},
          {{Red, RGB(0, 132, 0), RGB(0, 0, 8)}}},
         {"16-bit 565 bit fields after a 40-byte header",
-         {.width = 4, .height = 1, .bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+         {.width = 4,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
           .rows = {{0x00, 0xF8, 0xE0, 0x07, 0x20, 0x00, 0x10, 0x84}}},
          {{Red, Green, RGB(0, 4, 0), RGB(132, 130, 132)}}},
         {"16-bit 565 bit fields inside a 52-byte header",
-         {.headerSize = 52, .width = 1, .height = 1, .bitCount = 16, .compression = 3,
-          .masks = {0xF800, 0x07E0, 0x001F}, .rows = {{0x10, 0x84}}},
+         {.headerSize = 52,
+          .width = 1,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .rows = {{0x10, 0x84}}},
          {{RGB(132, 130, 132)}}},
         {"16-bit 444 bit fields inside a V4 header",
-         {.headerSize = 108, .width = 2, .height = 1, .bitCount = 16, .compression = 3,
-          .masks = {0x0F00, 0x00F0, 0x000F}, .rows = {{0x0A, 0x0F, 0x50, 0x00}}},
+         {.headerSize = 108,
+          .width = 2,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F},
+          .rows = {{0x0A, 0x0F, 0x50, 0x00}}},
          {{RGB(255, 0, 170), RGB(0, 85, 0)}}},
         {"16-bit with an empty blue mask",
-         {.width = 1, .height = 1, .bitCount = 16, .compression = 3, .masks = {0x7C00, 0x03E0, 0},
+         {.width = 1,
+          .height = 1,
+          .bitCount = 16,
+          .compression = 3,
+          .masks = {0x7C00, 0x03E0, 0},
           .rows = {{0xFF, 0x7F}}},
          {{RGB(255, 255, 0)}}},
         {"24-bit bottom-up with junk in the row padding",
-         {.width = 3, .height = 2, .bitCount = 24,
+         {.width = 3,
+          .height = 2,
+          .bitCount = 24,
           .rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE}, {0, 0, 255, 0, 255, 0, 255, 0, 0, 0xEE, 0xEE, 0xEE}}},
          {{Red, Green, Blue}, {RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7)}}},
         {"24-bit top-down",
@@ -209,58 +238,86 @@ const std::vector<GoodCase>& GoodCases() {
          {.width = 2, .height = 1, .bitCount = 32, .rows = {{1, 2, 3, 0xFF, 128, 128, 0, 0x7F}}},
          {{RGB(3, 2, 1), Teal}}},
         {"32-bit 10-10-10 bit fields keep the top 8 bits",
-         {.width = 1, .height = 1, .bitCount = 32, .compression = 3,
-          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF}, .rows = {{0x01, 0x00, 0xF8, 0x3F}}},
+         {.width = 1,
+          .height = 1,
+          .bitCount = 32,
+          .compression = 3,
+          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+          .rows = {{0x01, 0x00, 0xF8, 0x3F}}},
          {{RGB(255, 128, 0)}}},
         {"32-bit bit fields with red in the low byte, 56-byte header",
-         {.headerSize = 56, .width = 2, .height = 1, .bitCount = 32, .compression = 3,
-          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, .rows = {{10, 20, 30, 40, 255, 0, 0, 0}}},
+         {.headerSize = 56,
+          .width = 2,
+          .height = 1,
+          .bitCount = 32,
+          .compression = 3,
+          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+          .rows = {{10, 20, 30, 40, 255, 0, 0, 0}}},
          {{RGB(10, 20, 30), Red}}},
         {"32-bit alpha bit fields after a 40-byte header",
-         {.width = 1, .height = 1, .bitCount = 32, .compression = 6,
-          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, .rows = {{1, 2, 3, 4}}},
+         {.width = 1,
+          .height = 1,
+          .bitCount = 32,
+          .compression = 6,
+          .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+          .rows = {{1, 2, 3, 4}}},
          {{RGB(3, 2, 1)}}},
         {"OS/2 core header with a 3-byte palette of 2^bits entries",
-         {.headerSize = 12, .width = 3, .height = 1, .bitCount = 4,
+         {.headerSize = 12,
+          .width = 3,
+          .height = 1,
+          .bitCount = 4,
           .palette = {Red, Green, Blue, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Gray, Teal},
           .rows = {{0x12, 0xF0}}},
          {{Green, Blue, Teal}}},
         [] {
             const std::vector<TColor> palette = {Red, Green, Blue, Gray};
             const auto [rows, picture] = IndexPattern(32, 24, palette);
-            return GoodCase{"OS/2 core header with a palette cut to the colours used, the rows right after it",
-                            {.headerSize = 12, .width = 32, .height = 24, .bitCount = 8, .palette = palette,
-                             .rows = rows},
-                            picture, false};
+            return GoodCase{
+                "OS/2 core header with a palette cut to the colours used, the rows right after it",
+                {.headerSize = 12, .width = 32, .height = 24, .bitCount = 8, .palette = palette, .rows = rows},
+                picture,
+                false};
         }(),
         [] {
             const std::vector<TColor> palette = {Black, Red, Green, Blue, Black, Teal};
             const auto [rows, picture] = IndexPattern(40, 30, palette);
-            return GoodCase{"OS/2 2.x 16-byte header with a short palette",
-                            {.headerSize = 16, .width = 40, .height = 30, .bitCount = 8, .palette = palette,
-                             .rows = rows},
-                            picture, false};
+            return GoodCase{
+                "OS/2 2.x 16-byte header with a short palette",
+                {.headerSize = 16, .width = 40, .height = 30, .bitCount = 8, .palette = palette, .rows = rows},
+                picture,
+                false};
         }(),
         {"OS/2 2.x 16-byte header, 24-bit",
-         {.headerSize = 16, .width = 9, .height = 2, .bitCount = 24,
-          .rows = {Bytes(27, 0), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                                  25, 26, 27}}},
-         {{RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7), RGB(12, 11, 10), RGB(15, 14, 13), RGB(18, 17, 16),
-           RGB(21, 20, 19), RGB(24, 23, 22), RGB(27, 26, 25)},
+         {.headerSize = 16, .width = 9, .height = 2, .bitCount = 24, .rows = {Bytes(27, 0), {1,  2,  3,  4,  5,  6,  7,
+                                                                                             8,  9,  10, 11, 12, 13, 14,
+                                                                                             15, 16, 17, 18, 19, 20, 21,
+                                                                                             22, 23, 24, 25, 26, 27}}},
+         {{RGB(3, 2, 1), RGB(6, 5, 4), RGB(9, 8, 7), RGB(12, 11, 10), RGB(15, 14, 13), RGB(18, 17, 16), RGB(21, 20, 19),
+           RGB(24, 23, 22), RGB(27, 26, 25)},
           std::vector<TColor>(9, Black)}},
         {"OS/2 2.x 64-byte header",
          {.headerSize = 64, .width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}},
          {{Green, Red}}},
         {"V5 header, 8-bit top-down",
-         {.headerSize = 124, .width = 2, .height = -2, .bitCount = 8, .palette = {Red, Green, Blue},
+         {.headerSize = 124,
+          .width = 2,
+          .height = -2,
+          .bitCount = 8,
+          .palette = {Red, Green, Blue},
           .rows = {{0, 1}, {2, 2}}},
          {{Red, Green}, {Blue, Blue}}},
         {"V5 header, 32-bit without bit fields ignores the masks",
-         {.headerSize = 124, .width = 1, .height = 1, .bitCount = 32, .masks = {0xFF, 0xFF00, 0xFF0000},
+         {.headerSize = 124,
+          .width = 1,
+          .height = 1,
+          .bitCount = 32,
+          .masks = {0xFF, 0xFF00, 0xFF0000},
           .rows = {{255, 0, 0, 0}}},
          {{Blue}}},
         {"pixel offset 0 falls back to the packed layout",
-         {.width = 1, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1}}, .fileOffset = 0}, {{Green}}},
+         {.width = 1, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1}}, .fileOffset = 0},
+         {{Green}}},
         {"pixel offset inside the colour table falls back to the packed layout",
          {.width = 1, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1}}, .fileOffset = 54},
          {{Green}}},
@@ -311,7 +368,8 @@ TEST(BmpDecode, LargeBottomUpRowsArriveInOrder) {
     DibLayout layout{.width = width, .height = height, .bitCount = 24};
     for (int fileRow = 0; fileRow < height; ++fileRow) {
         Bytes row;
-        for (int x = 0; x < width; ++x) row.insert(row.end(), {std::uint8_t(x), std::uint8_t(fileRow), std::uint8_t(x / 3)});
+        for (int x = 0; x < width; ++x)
+            row.insert(row.end(), {std::uint8_t(x), std::uint8_t(fileRow), std::uint8_t(x / 3)});
         layout.rows.push_back(row);
     }
     const Bytes file = BmpBytes(layout);
@@ -325,7 +383,7 @@ TEST(BmpDecode, LargeBottomUpRowsArriveInOrder) {
 struct BadCase {
     const char* name;
     Bytes file;
-    const char* message;  // a part of the error text
+    const char* message;     // a part of the error text
     bool damagedDib = true;  // false when only the file header is wrong
 };
 
@@ -342,7 +400,11 @@ Bytes WithByte(Bytes bytes, std::size_t at, std::uint8_t value) {
 const DibLayout Plain24{.width = 3, .height = 2, .bitCount = 24, .rows = {Bytes(9, 1), Bytes(9, 2)}};
 
 DibLayout Rle8(std::int32_t width, std::int32_t height, Bytes stream) {
-    return {.width = width, .height = height, .bitCount = 8, .compression = 1, .palette = {Red, Green},
+    return {.width = width,
+            .height = height,
+            .bitCount = 8,
+            .compression = 1,
+            .palette = {Red, Green},
             .stream = std::move(stream)};
 }
 
@@ -361,7 +423,9 @@ std::vector<BadCase> BadCases() {
          "300 entries"},
         {"colour table past the end", BmpBytes({.bitCount = 8, .palette = {Red}, .colorsUsed = 200, .rows = {{0}}}),
          "colour table"},
-        {"masks past the end", Cut(BmpBytes({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}), 14 + 40 + 6), "bit-field masks"},
+        {"masks past the end",
+         Cut(BmpBytes({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}}), 14 + 40 + 6),
+         "bit-field masks"},
         {"width times height too large", BmpBytes({.width = 0x7FFFFFFF, .height = 0x7FFFFFFF, .bitCount = 24}),
          "too large"},
         {"zero width", BmpBytes({.width = 0, .height = 1, .rows = {{1, 2, 3}}}), "width 0"},
@@ -373,11 +437,12 @@ std::vector<BadCase> BadCases() {
          "BMP files with an embedded JPEG or PNG picture are not supported"},
         {"OS/2 RLE24 compression", BmpBytes({.headerSize = 64, .bitCount = 24, .compression = 4}),
          "Unsupported BMP compression 4"},
-        {"OS/2 Huffman compression", BmpBytes({.headerSize = 64, .bitCount = 1, .compression = 3, .palette = {Red, Red}}),
+        {"OS/2 Huffman compression",
+         BmpBytes({.headerSize = 64, .bitCount = 1, .compression = 3, .palette = {Red, Red}}),
          "Unsupported BMP compression 3"},
         {"bit count 7", BmpBytes({.bitCount = 7, .rows = {{1}}}), "7 bits per pixel"},
-        {"bit fields with 24 bits", BmpBytes({.bitCount = 24, .compression = 3, .masks = {1, 2, 4}, .rows = {{1, 2, 3}}}),
-         "bit fields"},
+        {"bit fields with 24 bits",
+         BmpBytes({.bitCount = 24, .compression = 3, .masks = {1, 2, 4}, .rows = {{1, 2, 3}}}), "bit fields"},
         {"RLE8 with 4 bits", BmpBytes({.bitCount = 4, .compression = 1, .palette = {Red}, .stream = {0, 1}}), "RLE8"},
         {"RLE top-down", BmpBytes(Rle8(2, -1, {0, 1})), "top-down"},
         {"RLE run past the row", BmpBytes(Rle8(4, 1, {5, 1, 0, 1})), "end of a row"},
@@ -526,7 +591,8 @@ TEST_F(BmpFiles, ReadingAFileGivesWhatDecodingItsBytesGives) {
         {"rows past a gap", gapFile},
         {"bytes after the rows", trailing},
         {"last row without its padding", Cut(BmpBytes(bottomUp), BmpBytes(bottomUp).size() - 3)},
-        {"8 bits per pixel", BmpBytes({.width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}})},
+        {"8 bits per pixel",
+         BmpBytes({.width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}})},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

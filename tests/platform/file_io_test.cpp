@@ -1,8 +1,8 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,7 +210,9 @@ TEST(Saving, KeepsWhatTheFileIs) {
              }
          }},
         {"a new file with a 250-byte name", ".bmp",
-         [&](const TempFolder& folder) { return std::pair{folder / longName, folder / longName}; },
+         [&](const TempFolder& folder) {
+             return std::pair{folder / longName, folder / longName};
+         },
          [](const TempFolder&) {}},
         {"an existing file with a 250-byte name", ".bmp",
          [&](const TempFolder& folder) {
@@ -281,9 +283,9 @@ std::string SaveAs(const Saver& saver, const Bitmap& picture, const std::string&
 
 struct RightsCase {
     const char* name;
-    bool anotherOwner;  // the file belongs to root, not to the saver
-    mode_t fileMode;    // 0: no file there before
-    mode_t folderMode;  // of the saver's folder
+    bool anotherOwner;     // the file belongs to root, not to the saver
+    mode_t fileMode;       // 0: no file there before
+    mode_t folderMode;     // of the saver's folder
     std::string expected;  // "saved", or the error with % for the path
 };
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,9 +34,7 @@ using testing::WriteBytes;
 const char* const RealPhoto = "/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg";
 const char* const ImageMagick = "/usr/bin/convert";
 
-bool HaveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool HaveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a shell command whose warnings we do not want in the test output;
 // djpeg exits with 2 when it only warned.
@@ -142,7 +140,7 @@ Bytes Cjpeg(const TempFolder& folder, const Bitmap& image, const std::string& op
     return ReadBytes(output);
 }
 
-#define SKIP_WITHOUT_LIBJPEG_TOOLS()                                   \
+#define SKIP_WITHOUT_LIBJPEG_TOOLS() \
     if (!HaveTool("cjpeg") || !HaveTool("djpeg")) GTEST_SKIP() << "cjpeg/djpeg not installed"
 
 TEST(JpegDecode, EqualsDjpegForEveryKindOfFile) {
@@ -279,8 +277,7 @@ std::int64_t MemoryGrowthOfDecoding(const Bytes& jpeg) {
         const long long before = residentKilobytes("VmRSS:");
         try {
             Decode(jpeg);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         const long long growth = (residentKilobytes("VmHWM:") - before) * 1024;
         write(pipeEnds[1], &growth, sizeof growth);
         _exit(0);
@@ -545,8 +542,8 @@ TEST(JpegEncode, ExistingFileSurvivesAFailedWrite) {
     const Bytes original = {'k', 'e', 'e', 'p'};
     struct Case {
         const char* name;
-        int size;         // of a noise picture
-        rlim_t limit;     // on the file size
+        int size;      // of a noise picture
+        rlim_t limit;  // on the file size
     };
     const Case cases[] = {
         {"fails in the last piece", 200, 2000},

@@ -23,6 +23,7 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
     using Open = FILE* (*)(const char*, const char*);
     static const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "fopen"));
     constexpr char machineConfig[] = "/etc/cups/cups-pdf";
-    if (privateConfig != nullptr && std::strncmp(path, machineConfig, sizeof machineConfig - 1) == 0) path = privateConfig;
+    if (privateConfig != nullptr && std::strncmp(path, machineConfig, sizeof machineConfig - 1) == 0)
+        path = privateConfig;
     return open(path, mode);
 }

@@ -33,8 +33,8 @@ protected:
         if (const std::string missing = PrivateCups::Missing(); !missing.empty()) GTEST_SKIP() << missing;
         cups.emplace();
         ASSERT_EQ(cups->failure(), "");
-        std::cout << "cups-pdf backend: " << (PrivateCups::RealBackend() ? "the machine's, run as root" : "the stand-in")
-                  << std::endl;
+        std::cout << "cups-pdf backend: "
+                  << (PrivateCups::RealBackend() ? "the machine's, run as root" : "the stand-in") << std::endl;
     }
     void TearDown() override {
         MainFormTest::TearDown();

@@ -77,7 +77,8 @@ std::string GroupName() {
 std::string PrivateCups::Missing() {
     for (const char* program : {"cupsd", "lpadmin", "cupsreject", "gs", "pdftoppm", "pdfinfo"})
         if (FindProgram(program).empty()) return std::string(program) + " is not installed";
-    for (const fs::path& file : {CupsPdfPpd, MachineBackend, CupsPrograms / "filter/pdftops", CupsPrograms / "daemon/cups-exec"})
+    for (const fs::path& file :
+         {CupsPdfPpd, MachineBackend, CupsPrograms / "filter/pdftops", CupsPrograms / "daemon/cups-exec"})
         if (!fs::exists(file)) return file.string() + " is not installed";
     return {};
 }
@@ -99,7 +100,8 @@ PrivateCups::PrivateCups() {
         failure_ = "the private socket's path is too long: " + socketPath;
         return;
     }
-    for (const char* name : {"etc", "spool", "log", "bin/backend", "cups-pdf/out", "cups-pdf/tmp", "client", "home", "pages"})
+    for (const char* name :
+         {"etc", "spool", "log", "bin/backend", "cups-pdf/out", "cups-pdf/tmp", "client", "home", "pages"})
         fs::create_directories(folder_ / name);
     fs::create_directory_symlink(CupsPrograms / "filter", folder_ / "bin/filter");
     fs::create_directory_symlink(CupsPrograms / "daemon", folder_ / "bin/daemon");
@@ -108,20 +110,23 @@ PrivateCups::PrivateCups() {
     fs::copy_file(CUPS_PDF_BACKEND, backend);
     fs::permissions(backend, RealBackend() ? fs::perms::owner_all : OthersMayRead);
 
-    WriteLines(folder_ / "cups-pdf/cups-pdf.conf",
-               {"Out " + inside("cups-pdf/out"), "AnonDirName " + inside("cups-pdf/out"), "Spool " + inside("cups-pdf/spool"),
-                "Log " + inside("cups-pdf"), "GSTmp " + inside("cups-pdf/tmp"), "Grp " + GroupName(), "LogType 3"});
-    WriteLines(folder_ / "etc/cupsd.conf",
-               {"Listen " + socketPath, "LogLevel warn", "ErrorPolicy abort-job", "Browsing No", "WebInterface No",
-                "<Location />", "  Order allow,deny", "  Allow all", "</Location>", "<Policy default>",
-                "  JobPrivateAccess all", "  JobPrivateValues none", "  SubscriptionPrivateAccess all",
-                "  SubscriptionPrivateValues none", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>"});
-    WriteLines(folder_ / "etc/cups-files.conf",
-               {"ServerRoot " + inside("etc"), "RequestRoot " + inside("spool"), "CacheDir " + inside("cache"),
-                "StateDir " + inside("state"), "ErrorLog " + inside("log/error_log"), "AccessLog " + inside("log/access_log"),
-                "PageLog " + inside("log/page_log"), "ServerBin " + inside("bin"), "DataDir /usr/share/cups", "FileDevice No",
-                "SetEnv CUPS_PDF_PRIVATE_CONFIG " + inside("cups-pdf/cups-pdf.conf"),
-                std::string("SetEnv CUPS_PDF_CONFIG_MODULE ") + CUPS_PDF_CONFIG_MODULE});
+    WriteLines(
+        folder_ / "cups-pdf/cups-pdf.conf",
+        {"Out " + inside("cups-pdf/out"), "AnonDirName " + inside("cups-pdf/out"), "Spool " + inside("cups-pdf/spool"),
+         "Log " + inside("cups-pdf"), "GSTmp " + inside("cups-pdf/tmp"), "Grp " + GroupName(), "LogType 3"});
+    WriteLines(
+        folder_ / "etc/cupsd.conf",
+        {"Listen " + socketPath, "LogLevel warn", "ErrorPolicy abort-job", "Browsing No", "WebInterface No",
+         "<Location />", "  Order allow,deny", "  Allow all", "</Location>", "<Policy default>",
+         "  JobPrivateAccess all", "  JobPrivateValues none", "  SubscriptionPrivateAccess all",
+         "  SubscriptionPrivateValues none", "  <Limit All>", "    Order deny,allow", "  </Limit>", "</Policy>"});
+    WriteLines(
+        folder_ / "etc/cups-files.conf",
+        {"ServerRoot " + inside("etc"), "RequestRoot " + inside("spool"), "CacheDir " + inside("cache"),
+         "StateDir " + inside("state"), "ErrorLog " + inside("log/error_log"), "AccessLog " + inside("log/access_log"),
+         "PageLog " + inside("log/page_log"), "ServerBin " + inside("bin"), "DataDir /usr/share/cups", "FileDevice No",
+         "SetEnv CUPS_PDF_PRIVATE_CONFIG " + inside("cups-pdf/cups-pdf.conf"),
+         std::string("SetEnv CUPS_PDF_CONFIG_MODULE ") + CUPS_PDF_CONFIG_MODULE});
     StartDaemon();
     if (!failure_.empty()) return;
 
@@ -205,8 +210,8 @@ fs::path PrivateCups::WaitForPdf() {
             int completed = 0;
             for (int i = 0; i < count; ++i) {
                 completed += jobs[i].state == IPP_JSTATE_COMPLETED;
-                failed = failed || jobs[i].state == IPP_JSTATE_HELD || jobs[i].state == IPP_JSTATE_STOPPED || jobs[i].state == IPP_JSTATE_CANCELED ||
-                         jobs[i].state == IPP_JSTATE_ABORTED;
+                failed = failed || jobs[i].state == IPP_JSTATE_HELD || jobs[i].state == IPP_JSTATE_STOPPED ||
+                         jobs[i].state == IPP_JSTATE_CANCELED || jobs[i].state == IPP_JSTATE_ABORTED;
             }
             cupsFreeJobs(count, jobs);
             return failed || completed >= wanted;

@@ -70,19 +70,18 @@ const TColor Red = RGB(255, 0, 0);
 INSTANTIATE_TEST_SUITE_P(
     Brushes, DabTest,
     ::testing::Values(
-        DabCase{"airbrush_full_strength_gives_the_colour", Tool::Airbrush, RGB(10, 200, 30), 10, 20, RGB(77, 88, 99),
-                0, 0, RGB(10, 200, 30)},
+        DabCase{"airbrush_full_strength_gives_the_colour", Tool::Airbrush, RGB(10, 200, 30), 10, 20, RGB(77, 88, 99), 0,
+                0, RGB(10, 200, 30)},
         DabCase{"airbrush_half_strength_blends_and_truncates", Tool::Airbrush, Red, 10, 10, Blue, 0, 0,
                 RGB(127, 0, 127)},
-        DabCase{"airbrush_half_radius_weighs_one_half", Tool::Airbrush, RGB(200, 100, 0), 10, 20, RGB(0, 0, 200),
-                3, 4, RGB(100, 50, 100)},
+        DabCase{"airbrush_half_radius_weighs_one_half", Tool::Airbrush, RGB(200, 100, 0), 10, 20, RGB(0, 0, 200), 3, 4,
+                RGB(100, 50, 100)},
         DabCase{"airbrush_rim_keeps_its_colour", Tool::Airbrush, Red, 10, 20, Blue, 0, -10, Blue},
         DabCase{"airbrush_outside_the_spot_untouched", Tool::Airbrush, Red, 10, 20, Blue, 8, 7, Blue},
         DabCase{"two_airbrush_dabs_accumulate", Tool::Airbrush, RGB(255, 255, 255), 10, 10, RGB(0, 0, 0), 0, 0,
                 RGB(191, 191, 191), 2},
         DabCase{"lighten_centre_clamps", Tool::Lighten, 0, 10, 20, RGB(250, 100, 0), 0, 0, RGB(255, 120, 20)},
-        DabCase{"lighten_half_radius_adds_half", Tool::Lighten, 0, 10, 20, RGB(250, 100, 0), -5, 0,
-                RGB(255, 110, 10)},
+        DabCase{"lighten_half_radius_adds_half", Tool::Lighten, 0, 10, 20, RGB(250, 100, 0), -5, 0, RGB(255, 110, 10)},
         DabCase{"lighten_rim_stays", Tool::Lighten, 0, 10, 20, RGB(250, 100, 0), 6, 8, RGB(250, 100, 0)},
         DabCase{"darken_truncates_down_and_stops_at_zero", Tool::Darken, 0, 2, 1, RGB(100, 0, 255), 0, 1,
                 RGB(99, 0, 254)},
@@ -147,8 +146,7 @@ TEST(BrushesTest, EyedropperTakesThePixelAndWhiteOutside) {
     picture.SetPixel(2, 1, RGB(12, 34, 56));
     EXPECT_EQ(PickColor(picture, 2, 1), RGB(12, 34, 56));
     const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {3, 1}, {2, 2}, {INT_MIN, INT_MAX}};
-    for (auto [x, y] : outside)
-        EXPECT_EQ(PickColor(picture, x, y), RGB(255, 255, 255)) << x << ", " << y;
+    for (auto [x, y] : outside) EXPECT_EQ(PickColor(picture, x, y), RGB(255, 255, 255)) << x << ", " << y;
 }
 
 }  // namespace

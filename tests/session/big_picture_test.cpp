@@ -252,9 +252,7 @@ TEST_P(BigPictureTest, ADragHeldPastTheWindowsEdgeScrollsOnItsOwn) {
 
 TEST_P(BigPictureTest, PicturesThatFitGiveTheWindowTheirSize) {
     const TColor colour = RGB(0x20, 0x60, 0xa0);
-    const struct {
-        int width, height, clientWidth;
-    } cases[] = {{100, 80, 260}, {640, 480, 640}};
+    const struct { int width, height, clientWidth; } cases[] = {{100, 80, 260}, {640, 480, 640}};
     int heightBesidePicture = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -265,8 +263,9 @@ TEST_P(BigPictureTest, PicturesThatFitGiveTheWindowTheirSize) {
         if (heightBesidePicture < 0) heightBesidePicture = inside.height - c.height;
         EXPECT_EQ(inside.height - c.height, heightBesidePicture);
         const Rect area = ClientArea(c.height);
-        EXPECT_TRUE(WaitFor([&] { return X().Pixel(area.x + c.width - 20, area.y + c.height - 20) == ScreenColour(colour); }))
-            << "no picture at its bottom-right corner";
+        EXPECT_TRUE(WaitFor([&] {
+            return X().Pixel(area.x + c.width - 20, area.y + c.height - 20) == ScreenColour(colour);
+        })) << "no picture at its bottom-right corner";
         if (c.clientWidth > c.width) {
             EXPECT_EQ(X().Pixel(area.x + c.clientWidth - 2, area.y + c.height / 2), 0x808080u);
         }

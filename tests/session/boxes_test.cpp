@@ -56,7 +56,10 @@ constexpr const char* Document = "picture.bmp";
 
 TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
     const BoxCase cases[] = {
-        {"Print > OK without a printer", 400, 300, {{"CUPS_SERVER", "/nonexistent/cups"}, {"QUORVANE_PRINT_TO_PDF", ""}},
+        {"Print > OK without a printer",
+         400,
+         300,
+         {{"CUPS_SERVER", "/nonexistent/cups"}, {"QUORVANE_PRINT_TO_PDF", ""}},
          [](BoxTest& test) {
              test.Menu("alt+f", {"p"});
              const Window print = test.ExpectWindow("Print");
@@ -65,7 +68,10 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
          },
          [](BoxTest& test, Window print) { test.ClickAt(print, 50, 116); },
          {"Quorvane"}},
-        {"a plain click on the picture under the Palette dialog", 400, 300, {},
+        {"a plain click on the picture under the Palette dialog",
+         400,
+         300,
+         {},
          [](BoxTest& test) {
              test.Menu("alt+i", {"f", "f", "Return"});  // &Find edges, then &Feather
              test.ExpectWindow("Palette");
@@ -73,11 +79,17 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
          },
          [](BoxTest& test, Window) { test.ClickPicture(300, 20, 20); },
          {"Quorvane"}},
-        {"the Resize dialog's range error", 2600, 10, {},
+        {"the Resize dialog's range error",
+         2600,
+         10,
+         {},
          [](BoxTest& test) { return test.MainWindow(); },
          [](BoxTest& test, Window) { test.Menu("alt+d", {"r"}); },
          {"Quorvane"}},
-        {"Help in the custom filter dialog", 400, 300, {},
+        {"Help in the custom filter dialog",
+         400,
+         300,
+         {},
          [](BoxTest& test) {
              test.Menu("alt+i", {"c", "Return"});  // &Custom filter, before &Channels
              const Window custom = test.ExpectWindow("Custom filter");
@@ -86,7 +98,10 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
          },
          [](BoxTest& test, Window custom) { test.ClickAt(custom, 471, 24); },
          {"Quorvane"}},
-        {"a driver typed into the webcam dialog", 400, 300, {{"QUORVANE_FAKE_CAMERA", "1"}},
+        {"a driver typed into the webcam dialog",
+         400,
+         300,
+         {{"QUORVANE_FAKE_CAMERA", "1"}},
          [](BoxTest& test) {
              test.Menu("alt+s", {"w"});
              const Window video = test.ExpectWindow("Video");
@@ -99,7 +114,10 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
              test.X().Type("x");
          },
          {"Quorvane"}},
-        {"Statistics under the About box", 400, 300, {},
+        {"Statistics under the About box",
+         400,
+         300,
+         {},
          [](BoxTest& test) {
              test.Menu("alt+h", {"a"});
              test.ExpectWindow("About");
@@ -107,7 +125,10 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
          },
          [](BoxTest& test, Window) { test.Menu("alt+i", {"Return"}); },  // &Statistics, the first item
          {"Quorvane"}},
-        {"Reload in the retouch window without its file", 400, 300, {},
+        {"Reload in the retouch window without its file",
+         400,
+         300,
+         {},
          [](BoxTest& test) {
              test.Menu("alt+i", {"r", "Return"});  // &Retouch, before B&rightness
              const Window retouch = test.ExpectWindow("Quorvane - retouch window");
@@ -118,7 +139,10 @@ TEST_P(BoxTest, EveryBoxIsTopmostOverTheWindowThatRaisedIt) {
          },
          [](BoxTest& test, Window retouch) { test.ClickAt(retouch, 156, 32); },
          {"Quorvane"}},
-        {"the scanner layer's warnings under the zoom window", 400, 300, {{"QUORVANE_TWAIN_DIR", "/nonexistent"}},
+        {"the scanner layer's warnings under the zoom window",
+         400,
+         300,
+         {{"QUORVANE_TWAIN_DIR", "/nonexistent"}},
          [](BoxTest& test) {
              test.ClickPicture(300, 20, 20, 3);
              test.ExpectWindow("Zoom");

@@ -19,9 +19,9 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
 struct SpawnOptions {
     std::vector<std::string> arguments;  // the program first; looked up on PATH
     std::vector<std::string> environment;
-    std::string log;                     // standard output and error go here
-    std::string folder;                  // working folder; empty keeps ours
-    int inheritedDescriptor = -1;        // stays open in the child
+    std::string log;               // standard output and error go here
+    std::string folder;            // working folder; empty keeps ours
+    int inheritedDescriptor = -1;  // stays open in the child
 };
 
 // The child's process id, or -1 when it could not be started.

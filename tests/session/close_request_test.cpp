@@ -23,7 +23,10 @@ TEST_P(CloseRequestTest, EveryWindowActsAsItsCancelOrClose) {
         // What shows that the program is usable again.
         std::function<void(SessionTest&)> afterwards;
     } cases[] = {
-        {"Custom filter", [](SessionTest& test) { test.Menu("alt+i", {"c", "Return"}); },
+        {"Custom filter",
+         [](SessionTest& test) {
+             test.Menu("alt+i", {"c", "Return"});
+         },
          [](SessionTest& test) {
              // The main window takes clicks again: a plain click is answered.
              const std::vector<Window> before = test.TheEditor().Windows();
@@ -36,7 +39,10 @@ TEST_P(CloseRequestTest, EveryWindowActsAsItsCancelOrClose) {
              test.Menu("alt+i", {"z"});
              test.ExpectWindow("Zoom");
          }},
-        {"Palette", [](SessionTest& test) { test.Menu("alt+i", {"f", "f", "Return"}); },
+        {"Palette",
+         [](SessionTest& test) {
+             test.Menu("alt+i", {"f", "f", "Return"});
+         },
          [](SessionTest& test) {
              const Rect area = test.ClientArea(Height);
              EXPECT_EQ(test.X().Pixel(area.x + 300, area.y + 200), Blue);
@@ -49,7 +55,10 @@ TEST_P(CloseRequestTest, EveryWindowActsAsItsCancelOrClose) {
              test.ExpectWindow("Video");
          }},
         {"About", [](SessionTest& test) { test.Menu("alt+h", {"a"}); }, nullptr},
-        {"Quorvane - retouch window", [](SessionTest& test) { test.Menu("alt+i", {"r", "Return"}); },
+        {"Quorvane - retouch window",
+         [](SessionTest& test) {
+             test.Menu("alt+i", {"r", "Return"});
+         },
          [](SessionTest& test) {
              EXPECT_TRUE(WaitFor([&] { return test.X().IsShown(test.MainWindow()); }));
              const Rect area = test.ClientArea(Height);
@@ -135,8 +144,9 @@ TEST_P(CloseRequestTest, TheResizeDialogWorksAfterItsRangeError) {
     EXPECT_TRUE(WaitFor([&] {
         const Rect main = X().Geometry(MainWindow());
         return main.width == 640 && main.height == menuBar + 480;
-    })) << "the window is " << X().Geometry(MainWindow()).width << " x " << X().Geometry(MainWindow()).height
-         << " with a menu bar of " << menuBar;
+    })) << "the window is "
+        << X().Geometry(MainWindow()).width << " x " << X().Geometry(MainWindow()).height << " with a menu bar of "
+        << menuBar;
 }
 
 QUORVANE_SESSION_TESTS(CloseRequestTest);

@@ -19,9 +19,14 @@ Editor::Editor(XSession& session, const EditorOptions& options) : session_(sessi
     std::filesystem::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
     std::map<std::string, std::string> environment{
-        {"DISPLAY", session.DisplayName()}, {"QT_QPA_PLATFORM", "xcb"},   {"XDG_RUNTIME_DIR", runtime},
-        {"TMPDIR", folder_},                {"WAYLAND_DISPLAY", ""},       {"QT_SCALE_FACTOR", ""},
-        {"QT_AUTO_SCREEN_SCALE_FACTOR", ""}, {"QT_SCREEN_SCALE_FACTORS", ""},
+        {"DISPLAY", session.DisplayName()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"XDG_RUNTIME_DIR", runtime},
+        {"TMPDIR", folder_},
+        {"WAYLAND_DISPLAY", ""},
+        {"QT_SCALE_FACTOR", ""},
+        {"QT_AUTO_SCREEN_SCALE_FACTOR", ""},
+        {"QT_SCREEN_SCALE_FACTORS", ""},
     };
     for (const auto& [name, value] : options.environment) environment[name] = value;
     std::vector<std::string> arguments{QUORVANE_EDITOR};

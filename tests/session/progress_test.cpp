@@ -47,8 +47,8 @@ TEST_P(ProgressTest, ALongCustomFilterShowsTheProgressWindowOnTopAndEscapeCancel
         placed = X().Geometry(progress);
         return std::abs(placed.CentreX() - over.CentreX()) <= 20 && std::abs(placed.CentreY() - over.CentreY()) <= 20;
     });
-    EXPECT_TRUE(centred) << "centre (" << placed.CentreX() << ", " << placed.CentreY() << ") over ("
-                         << over.CentreX() << ", " << over.CentreY() << ")";
+    EXPECT_TRUE(centred) << "centre (" << placed.CentreX() << ", " << placed.CentreY() << ") over (" << over.CentreX()
+                         << ", " << over.CentreY() << ")";
     AnswerBox(progress, "Escape");
 
     EXPECT_TRUE(TheEditor().WaitUntilHidden(custom));

@@ -83,7 +83,8 @@ public:
         EXPECT_TRUE(WaitFor([&] {
             const Rect inside = X().Geometry(MainWindow());
             for (int below = 0; below <= 2; ++below) {
-                place = {inside.x, inside.y + inside.height - picture.Height() - below, picture.Width(), picture.Height()};
+                place = {inside.x, inside.y + inside.height - picture.Height() - below, picture.Width(),
+                         picture.Height()};
                 if (Shows(X().Grab(place), expected)) return true;
             }
             return false;
@@ -91,7 +92,6 @@ public:
             << Shows(X().Grab(place), expected).message();
         return place;
     }
-
 };
 
 TEST_P(ScaledDesktopTest, ThePictureCoversExactlyItsOwnNumberOfScreenPixels) {
@@ -120,7 +120,8 @@ TEST_P(ScaledDesktopTest, ASmallPictureGetsTheNarrowestWindowScaledWithTheDeskto
         const long width = std::lround(260 * scale);
         EXPECT_TRUE(WaitFor([&] {
             return X().Geometry(MainWindow()).width == width && X().Pixel(place.x + 120, place.CentreY()) == 0x808080u;
-        })) << "the window is " << X().Geometry(MainWindow()).width << " wide, not " << width
+        })) << "the window is "
+            << X().Geometry(MainWindow()).width << " wide, not " << width
             << ", or there is no grey band beside the picture";
     }
 }
@@ -168,7 +169,8 @@ TEST_P(ScaledDesktopTest, TheLoupeShowsTheImagePixelsAroundThePointer) {
             return ScreenColour(picture.Pixel(pointerX - 39 + static_cast<int>(x / block),
                                               pointerY - 29 + static_cast<int>(y / block)));
         };
-        EXPECT_TRUE(WaitFor([&] { return Shows(X().Grab(loupe), expected); })) << Shows(X().Grab(loupe), expected).message();
+        EXPECT_TRUE(WaitFor([&] { return Shows(X().Grab(loupe), expected); }))
+            << Shows(X().Grab(loupe), expected).message();
     }
 }
 

@@ -91,7 +91,8 @@ public:
     // A page of 13 MB that the device hands over in pieces of 84 kB five
     // times a second: half a minute.
     void ConfigureSlowPage() {
-        Configure({{"mode", "Color"}, {"resolution", "600"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
+        Configure(
+            {{"mode", "Color"}, {"resolution", "600"}, {"read-delay", "true"}, {"read-delay-duration", "200000"}});
     }
 
     std::map<std::string, std::string> environment_;

@@ -108,8 +108,8 @@ Window SessionTest::ExpectTopmostBox(const std::vector<Window>& before, const st
         const std::vector<Window> stacking = X().Stacking();
         return !stacking.empty() && stacking.back() == *box;
     });
-    EXPECT_TRUE(topmost) << "the box \"" << X().Title(*box) << "\" is not on top; bottom to top:"
-                         << Titles(X(), X().Stacking());
+    EXPECT_TRUE(topmost) << "the box \"" << X().Title(*box)
+                         << "\" is not on top; bottom to top:" << Titles(X(), X().Stacking());
     EXPECT_TRUE(WaitFor([&] { return X().Focus() == *box; }))
         << "the box \"" << X().Title(*box) << "\" has no keyboard focus; the focus is on \"" << X().Title(X().Focus())
         << "\"";

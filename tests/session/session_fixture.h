@@ -77,11 +77,11 @@ private:
 std::string ParamName(const ::testing::TestParamInfo<WindowManager>& info);
 
 // Every session test runs with openbox and without a window manager.
-#define QUORVANE_SESSION_TESTS(Fixture)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(, Fixture,                                                                       \
-                             ::testing::Values(::quorvane::session::WindowManager::NoManager,                     \
-                                               ::quorvane::session::WindowManager::Openbox),                 \
-                             ::quorvane::session::ParamName)
+#define QUORVANE_SESSION_TESTS(Fixture)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        , Fixture,                                                                                                     \
+        ::testing::Values(::quorvane::session::WindowManager::NoManager, ::quorvane::session::WindowManager::Openbox), \
+        ::quorvane::session::ParamName)
 
 // A picture of one colour.
 Bitmap Plain(int width, int height, TColor colour);

@@ -1,8 +1,8 @@
 #include "session/x_session.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -107,8 +107,7 @@ std::unique_ptr<XSession> XSession::Start(const ScreenOptions& options, std::str
     XSetErrorHandler(IgnoreError);
     session->connection_ = XOpenDisplay(session->DisplayName().c_str());
     int event, error, major, minor;
-    if (session->connection_ == nullptr ||
-        !XTestQueryExtension(session->connection_, &event, &error, &major, &minor)) {
+    if (session->connection_ == nullptr || !XTestQueryExtension(session->connection_, &event, &error, &major, &minor)) {
         whyNot = "no connection to Xvfb with XTest";
         return nullptr;
     }
@@ -117,12 +116,12 @@ std::unique_ptr<XSession> XSession::Start(const ScreenOptions& options, std::str
     if (options.manager == WindowManager::Openbox) {
         const std::string config = session->folder_ + "/config";
         std::filesystem::create_directories(config);
-        session->manager_ = ChildProcess(Spawn({.arguments = {"openbox", "--sm-disable"},
-                                                .environment = Environment({{"DISPLAY", session->DisplayName()},
-                                                                            {"XDG_CONFIG_HOME", config}}),
-                                                .log = session->folder_ + "/openbox.log",
-                                                .folder = {},
-                                                .inheritedDescriptor = -1}));
+        session->manager_ = ChildProcess(
+            Spawn({.arguments = {"openbox", "--sm-disable"},
+                   .environment = Environment({{"DISPLAY", session->DisplayName()}, {"XDG_CONFIG_HOME", config}}),
+                   .log = session->folder_ + "/openbox.log",
+                   .folder = {},
+                   .inheritedDescriptor = -1}));
         // Ready once it manages a window: it gives a mapped window WM_STATE.
         XSession* self = session.get();
         const Window probe = XCreateSimpleWindow(self->connection_, self->root_, 0, 0, 10, 10, 0, 0, 0);
@@ -402,8 +401,8 @@ void XSession::LetGo(const std::string& key) {
 void XSession::KeyEvent(KeySym key, bool press) {
     const KeyCode code = XKeysymToKeycode(connection_, key);
     if (code == 0) return;
-    const bool shifted = XkbKeycodeToKeysym(connection_, code, 0, 0) != key &&
-                         XkbKeycodeToKeysym(connection_, code, 0, 1) == key;
+    const bool shifted =
+        XkbKeycodeToKeysym(connection_, code, 0, 0) != key && XkbKeycodeToKeysym(connection_, code, 0, 1) == key;
     const KeyCode shift = XKeysymToKeycode(connection_, XK_Shift_L);
     if (shifted && press) XTestFakeKeyEvent(connection_, shift, True, CurrentTime);
     XTestFakeKeyEvent(connection_, code, press, CurrentTime);

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "capture_doubles.h"
 #include "platform/bmp.h"
 #include "platform/capture/avicap.h"
 #include "platform/capture/frame_rows.h"
-#include "capture_doubles.h"
 
 namespace quorvane {
 namespace {
@@ -91,7 +91,8 @@ protected:
     InstalledFakeCameras cameras;
     RecordingControlWindow parent;
     HWND window = nullptr;
-    std::filesystem::path bmp = std::filesystem::temp_directory_path() / ("capture-" + std::to_string(::getpid()) + ".bmp");
+    std::filesystem::path bmp =
+        std::filesystem::temp_directory_path() / ("capture-" + std::to_string(::getpid()) + ".bmp");
 };
 
 TEST_F(CaptureWindowTest, PreviewsAtTheRateAndSavesTheNewestFrame) {

@@ -19,7 +19,7 @@ struct DibLayout {
     std::uint32_t sizeImage = 0;
     std::vector<std::uint32_t> colours = {};  // 0x00RRGGBB, written as four-byte entries
     std::vector<std::uint8_t> pixels = {};    // the rows exactly as stored
-    std::size_t blockSize = 0;           // 0: exactly what the parts need
+    std::size_t blockSize = 0;                // 0: exactly what the parts need
 };
 
 inline void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {

@@ -46,8 +46,12 @@ TEST(DibQueries, ColourCountFollowsTheRule) {
         {"124-byte header", 4, 0, 124, 16},
     };
     for (const ColourCountCase& c : cases) {
-        const OwnedBlock image(MakeDib({.width = 5, .height = 3, .bitCount = c.bitCount, .headerSize = c.headerSize,
-                                        .colorsUsed = c.colorsUsed, .blockSize = 4096}));
+        const OwnedBlock image(MakeDib({.width = 5,
+                                        .height = 3,
+                                        .bitCount = c.bitCount,
+                                        .headerSize = c.headerSize,
+                                        .colorsUsed = c.colorsUsed,
+                                        .blockSize = 4096}));
         EXPECT_EQ(DIB_ColorCount(image.get()), c.expected) << c.name;
         EXPECT_EQ(DIB_Width(image.get()), 5) << c.name;
         EXPECT_EQ(DIB_Height(image.get()), 3) << c.name;
@@ -58,7 +62,8 @@ TEST(DibQueries, ColourCountFollowsTheRule) {
 TEST(DibQueries, HeadersThatDoNotFitTheirBlockAnswerNothing) {
     const OwnedBlock tiny(BlockWith({40, 0, 0}));
     const OwnedBlock claimsMore(MakeDib({.width = 7, .height = 7, .blockSize = 30}));
-    const OwnedBlock oddSize(BlockWith(std::vector<std::uint8_t>{20, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0}));
+    const OwnedBlock oddSize(
+        BlockWith(std::vector<std::uint8_t>{20, 0, 0, 0, 7, 0, 0, 0, 7, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0}));
     for (BlockHandle image : {tiny.get(), claimsMore.get(), oddSize.get(), static_cast<BlockHandle>(nullptr)}) {
         EXPECT_EQ(DIB_Width(image), 0);
         EXPECT_EQ(DIB_Height(image), 0);
@@ -147,8 +152,8 @@ TEST(DibDraw, CopiesTheSourceRectangleOneToOneAndClips) {
 }
 
 TEST(DibPalette, ColourTableOrHalftone) {
-    const OwnedBlock indexed(MakeDib({.width = 1, .height = 1, .bitCount = 1, .colours = {0x102030, 0xfffefd},
-                                      .pixels = {0, 0, 0, 0}}));
+    const OwnedBlock indexed(
+        MakeDib({.width = 1, .height = 1, .bitCount = 1, .colours = {0x102030, 0xfffefd}, .pixels = {0, 0, 0, 0}}));
     const std::optional<LogicalPalette> table = DIB_CreatePalette(indexed.get());
     ASSERT_TRUE(table);
     EXPECT_EQ(table->version, 0x300);
@@ -158,16 +163,20 @@ TEST(DibPalette, ColourTableOrHalftone) {
     const std::optional<LogicalPalette> halftone = DIB_CreatePalette(direct.get());
     ASSERT_TRUE(halftone);
     ASSERT_EQ(halftone->entries.size(), 256u);
-    for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(halftone->entries[i].flags, i < 10 || i > 245 ? 0 : PaletteNoCollapse) << i;
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(halftone->entries[i].flags, i < 10 || i > 245 ? 0 : PaletteNoCollapse) << i;
     EXPECT_EQ(halftone->entries[0], (PaletteEntry{0, 0, 0, 0}));
     EXPECT_EQ(halftone->entries[255], (PaletteEntry{255, 255, 255, 0}));
     EXPECT_FALSE(DIB_CreatePalette(nullptr));
 }
 
 TEST(DibPalette, ColourTableFollowsTheBitFieldMasks) {
-    const OwnedBlock image(MakeDib({.width = 2, .height = 1, .bitCount = 16, .compression = 3, .colorsUsed = 1,
-                                    .colours = {0xf800, 0x07e0, 0x001f, 0x102030}, .pixels = {1, 2, 3, 4}}));
+    const OwnedBlock image(MakeDib({.width = 2,
+                                    .height = 1,
+                                    .bitCount = 16,
+                                    .compression = 3,
+                                    .colorsUsed = 1,
+                                    .colours = {0xf800, 0x07e0, 0x001f, 0x102030},
+                                    .pixels = {1, 2, 3, 4}}));
     const std::optional<LogicalPalette> palette = DIB_CreatePalette(image.get());
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->entries, (std::vector<PaletteEntry>{{0x10, 0x20, 0x30, 0}}));
@@ -189,8 +198,8 @@ TEST_F(DibFiles, Uncompressed24BitImageOfThreeByTwo) {
 }
 
 TEST_F(DibFiles, OneBitImageHasItsRowsAt62) {
-    const OwnedBlock image(MakeDib({.width = 8, .height = 1, .bitCount = 1, .colours = {0, 0xffffff},
-                                    .pixels = {0xaa, 0, 0, 0}}));
+    const OwnedBlock image(
+        MakeDib({.width = 8, .height = 1, .bitCount = 1, .colours = {0, 0xffffff}, .pixels = {0xaa, 0, 0, 0}}));
     const auto path = folder / "mono.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);
     const std::vector<std::uint8_t> file = ReadBytes(path);
@@ -199,8 +208,13 @@ TEST_F(DibFiles, OneBitImageHasItsRowsAt62) {
 }
 
 TEST_F(DibFiles, BitFieldImageHasItsRowsAfterTheMasks) {
-    const OwnedBlock image(MakeDib({.width = 2, .height = 1, .bitCount = 16, .compression = 3, .sizeImage = 4,
-                                    .colours = {0xf800, 0x07e0, 0x001f}, .pixels = {1, 2, 3, 4}}));
+    const OwnedBlock image(MakeDib({.width = 2,
+                                    .height = 1,
+                                    .bitCount = 16,
+                                    .compression = 3,
+                                    .sizeImage = 4,
+                                    .colours = {0xf800, 0x07e0, 0x001f},
+                                    .pixels = {1, 2, 3, 4}}));
     const auto path = folder / "fields.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);
     const std::vector<std::uint8_t> file = ReadBytes(path);
@@ -228,7 +242,8 @@ TEST_F(DibFiles, WriteResultCodes) {
 }
 
 TEST_F(DibFiles, ReadGivesBackTheWrittenImage) {
-    const std::vector<std::uint8_t> bytes = DibBytes({.width = 3, .height = 2, .pixels = std::vector<std::uint8_t>(24, 7)});
+    const std::vector<std::uint8_t> bytes =
+        DibBytes({.width = 3, .height = 2, .pixels = std::vector<std::uint8_t>(24, 7)});
     const OwnedBlock image(BlockWith(bytes));
     const auto path = folder / "round.bmp";
     ASSERT_EQ(DIB_WriteFile(image.get(), path.string()), DibWritten);

@@ -39,8 +39,15 @@ void Hang() {
 
 SANE_Device device{"misbehave:0", "Quorvane", "misbehaving scanner", "flatbed scanner"};
 const SANE_Device* devices[] = {&device, nullptr};
-SANE_Option_Descriptor count{"", "Number of options", "", SANE_TYPE_INT, SANE_UNIT_NONE, sizeof(SANE_Word),
-                             SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {nullptr}};
+SANE_Option_Descriptor count{"",
+                             "Number of options",
+                             "",
+                             SANE_TYPE_INT,
+                             SANE_UNIT_NONE,
+                             sizeof(SANE_Word),
+                             SANE_CAP_SOFT_DETECT,
+                             SANE_CONSTRAINT_NONE,
+                             {nullptr}};
 int sent = 0;  // bytes of the page handed over
 
 }  // namespace
@@ -91,8 +98,10 @@ SANE_Status sane_misbehave_read(SANE_Handle, SANE_Byte* data, SANE_Int room, SAN
     *length = 0;
     if (sent > 0 && Does("crash-read")) Crash();
     if (sent > 0 && Does("hang-read")) Hang();
-    if (Does("endless")) ::usleep(5000);
-    else if (sent >= Width * Height) return SANE_STATUS_EOF;
+    if (Does("endless"))
+        ::usleep(5000);
+    else if (sent >= Width * Height)
+        return SANE_STATUS_EOF;
     // A line at a time, a gradient from left to right.
     *length = std::min(room, Width);
     for (int x = 0; x < *length; ++x) data[x] = static_cast<SANE_Byte>(x * 16);

@@ -97,8 +97,11 @@ protected:
 
     // A page that comes a byte each 10 ms: it cannot end before the test does.
     void ConfigureEndlessPage() {
-        Configure({{"test-picture", "\"Color pattern\""}, {"read-limit", "true"}, {"read-limit-size", "1"},
-                   {"read-delay", "true"}, {"read-delay-duration", "10000"}});
+        Configure({{"test-picture", "\"Color pattern\""},
+                   {"read-limit", "true"},
+                   {"read-limit-size", "1"},
+                   {"read-delay", "true"},
+                   {"read-delay-duration", "10000"}});
     }
 
     // Writes the test device's configuration: the system's, with these keys changed.
@@ -121,7 +124,8 @@ protected:
             FILE* pipe = ::popen(command.c_str(), "r");
             std::vector<std::uint8_t> bytes;
             std::uint8_t buffer[65536];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                bytes.insert(bytes.end(), buffer, buffer + n);
             if (::pclose(pipe) == 0) return ReadPnm(bytes);
         }
         ADD_FAILURE() << command << " failed three times";
@@ -174,9 +178,9 @@ TEST_F(SaneScanTest, EachModeGivesThePixelsScanimageGives) {
 TEST_F(SaneScanTest, ThePixelTypesTheApplicationTakesChooseTheMode) {
     Configure({{"test-picture", "\"Color pattern\""}, {"mode", "Color"}});
     TWAIN_SetHideInterface(true);
-    for (const auto& [mask, options] : {std::pair{1u << TWPT_GRAY, "--mode Gray"},
-                                        std::pair{1u << TWPT_BW | 1u << TWPT_GRAY, "--mode Gray"},
-                                        std::pair{1u << TWPT_BW, "--mode Gray --depth 1"}}) {
+    for (const auto& [mask, options] :
+         {std::pair{1u << TWPT_GRAY, "--mode Gray"}, std::pair{1u << TWPT_BW | 1u << TWPT_GRAY, "--mode Gray"},
+          std::pair{1u << TWPT_BW, "--mode Gray --depth 1"}}) {
         TWAIN_AcquireImages(NoWindow, mask);
         ASSERT_EQ(TWAIN_ImageCount(), 1);
         PictureHolder holder;
@@ -189,10 +193,10 @@ TEST_F(SaneScanTest, ThePixelTypesTheApplicationTakesChooseTheMode) {
 
 TEST_F(SaneScanTest, TheSettingsOfTheWindowGoToTheDevice) {
     Scan({SelectDefault(), {"SourceWindow", [](QWidget& window) {
-              Choose(window, "resolution", "75 dpi");
-              Find<QDoubleSpinBox>(window, "right").setValue(40);
-              return Choose(window, "mode", "Colour") && Click(window, "scan");
-          }}});
+                                Choose(window, "resolution", "75 dpi");
+                                Find<QDoubleSpinBox>(window, "right").setValue(40);
+                                return Choose(window, "mode", "Colour") && Click(window, "scan");
+                            }}});
     ExpectDocumentIs(Scanimage("--mode Color --resolution 75 -x 40"));
 }
 
@@ -219,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     Devices, AwkwardDevice,
     ::testing::Values(AwkwardCase{"Colour16Bits", {{"mode", "Color"}, {"depth", "16"}}},
                       AwkwardCase{"Gray16Bits", {{"mode", "Gray"}, {"depth", "16"}}},
-                      AwkwardCase{"ThreePass", {{"mode", "Color"}, {"three-pass", "true"}, {"three-pass-order", "GBR"}}},
+                      AwkwardCase{"ThreePass",
+                                  {{"mode", "Color"}, {"three-pass", "true"}, {"three-pass-order", "GBR"}}},
                       AwkwardCase{"HandScanner", {{"mode", "Gray"}, {"hand-scanner", "true"}}}),
     [](const ::testing::TestParamInfo<AwkwardCase>& info) { return std::string(info.param.name); });
 
@@ -238,8 +243,9 @@ TEST_F(SaneScanTest, PixelsWastedAtLineEndsAreLeftOut) {
 TEST_F(SaneScanTest, FeederBatchGivesItsFirstPage) {
     Open(WriteImage("before.bmp", Gradient(5, 4)));
     Scan({SelectDefault(), {"SourceWindow", [](QWidget& window) {
-              return Choose(window, "source", "Automatic Document Feeder") && ScanIn("Colour").act(window);
-          }}});
+                                return Choose(window, "source", "Automatic Document Feeder") &&
+                                       ScanIn("Colour").act(window);
+                            }}});
     ExpectDocumentIs(Scanimage("--mode Color --source 'Automatic Document Feeder'"));
     EXPECT_EQ(TWAIN_ImageCount(), 10);
     form->UndoMenuClick(nullptr);
@@ -251,10 +257,11 @@ TEST_F(SaneScanTest, JammedFeederGivesNoImageAndSaysWhy) {
     Open(WriteImage("before.bmp", Gradient(5, 4)));
     const std::string jammed = "The paper is jammed in the document feeder.";
     Scan({SelectDefault(), ScanIn("Gray"), {"SourceWindow", [&](QWidget& window) {
-              if (Find<QLabel>(window, "status").text().toStdString() != jammed) return false;
-              EXPECT_EQ(Find<QComboBox>(window, "source").currentText(), "Flatbed");
-              return Click(window, "close");
-          }}});
+                                                if (Find<QLabel>(window, "status").text().toStdString() != jammed)
+                                                    return false;
+                                                EXPECT_EQ(Find<QComboBox>(window, "source").currentText(), "Flatbed");
+                                                return Click(window, "close");
+                                            }}});
     EXPECT_EQ(ImageBitmap.Width(), 5);
     EXPECT_TRUE(services.shown.empty());
 
@@ -272,8 +279,9 @@ TEST_F(SaneScanTest, CancelAndCloseChangeNothing) {
     // Close while a page is read cancels it, however late Close arrives.
     ConfigureEndlessPage();
     Scan({SelectDefault(), ScanIn("Colour"), {"SourceWindow", [](QWidget& window) {
-              return !Find<QPushButton>(window, "scan").isEnabled() && Click(window, "close");
-          }}});
+                                                  return !Find<QPushButton>(window, "scan").isEnabled() &&
+                                                         Click(window, "close");
+                                              }}});
     EXPECT_EQ(ImageBitmap.Width(), 5);
     EXPECT_EQ(UndoBitmap.Width(), 1);
     EXPECT_TRUE(services.shown.empty());
@@ -286,10 +294,11 @@ TEST_F(SaneScanTest, ClosingTheMainWindowWhileAPageIsReadEndsTheScan) {
     // Qt tells of the last window closing only inside the program's own loop.
     QTimer::singleShot(0, [&] {
         Scan({SelectDefault(), ScanIn("Colour"), {"SourceWindow", [main](QWidget& window) {
-                  if (Find<QPushButton>(window, "scan").isEnabled()) return false;
-                  QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
-                  return true;
-              }}});
+                                                      if (Find<QPushButton>(window, "scan").isEnabled()) return false;
+                                                      QMetaObject::invokeMethod(main, &QWidget::close,
+                                                                                Qt::QueuedConnection);
+                                                      return true;
+                                                  }}});
         QCoreApplication::exit(0);
     });
     QApplication::exec();
@@ -432,10 +441,11 @@ TEST_F(MisbehavingDriver, TheSourceWindowSaysWhyAndTheDocumentStays) {
         Misbehave(words);
         const std::string expected = status;
         Scan({SelectDefault(), ScanIn("Gray"), {"SourceWindow", [&](QWidget& window) {
-                  if (Find<QLabel>(window, "status").text().toStdString() != expected) return false;
-                  EXPECT_FALSE(Find<QPushButton>(window, "scan").isEnabled());
-                  return Click(window, "close");
-              }}});
+                                                    if (Find<QLabel>(window, "status").text().toStdString() != expected)
+                                                        return false;
+                                                    EXPECT_FALSE(Find<QPushButton>(window, "scan").isEnabled());
+                                                    return Click(window, "close");
+                                                }}});
         EXPECT_EQ(ImageBitmap.Width(), 5);
         EXPECT_EQ(UndoBitmap.Width(), 0);
         EXPECT_TRUE(services.shown.empty());
@@ -455,8 +465,9 @@ TEST_F(MisbehavingDriver, CloseDuringAPageEndsTheScanAtOnce) {
         SCOPED_TRACE(words);
         Misbehave(words);
         Scan({SelectDefault(), ScanIn("Gray"), {"SourceWindow", [](QWidget& window) {
-                  return !Find<QPushButton>(window, "scan").isEnabled() && Click(window, "close");
-              }}});
+                                                    return !Find<QPushButton>(window, "scan").isEnabled() &&
+                                                           Click(window, "close");
+                                                }}});
         EXPECT_EQ(ImageBitmap.Width(), 5);
         EXPECT_TRUE(services.shown.empty());
     }

@@ -12,8 +12,7 @@
 namespace quorvane::testing {
 namespace {
 
-const char* const ImageMenus[] = {"SaveasMenu", "PrintMenu",  "FiltersMenu",
-                                  "DeformMenu", "CopyMenu",   "SelectallMenu"};
+const char* const ImageMenus[] = {"SaveasMenu", "PrintMenu", "FiltersMenu", "DeformMenu", "CopyMenu", "SelectallMenu"};
 
 class ScanCommandTest : public MainFormTest {
 protected:
@@ -81,7 +80,8 @@ TEST_F(ScanCommandTest, NoSecondScanCanStartWhileTheSourceIsUp) {
     static TMainForm* scanning = nullptr;
     static bool enabledDuringScan = true;
     scanning = form.get();
-    TWAIN_SetImageNotification([](BlockHandle, int) { enabledDuringScan = scanning->MenuItem("ScanMenu")->isEnabled(); });
+    TWAIN_SetImageNotification(
+        [](BlockHandle, int) { enabledDuringScan = scanning->MenuItem("ScanMenu")->isEnabled(); });
     FakeDsmScript().batches = {{Page(2, 2)}};
     Scan();
     TWAIN_SetImageNotification(nullptr);

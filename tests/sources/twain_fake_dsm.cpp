@@ -12,13 +12,20 @@ using quorvane::testing::FakeTransfer;
 namespace {
 
 const std::map<std::pair<TW_UINT16, TW_UINT16>, const char*> Names = {
-    {{DAT_PARENT, MSG_OPENDSM}, "OPENDSM"},         {{DAT_PARENT, MSG_CLOSEDSM}, "CLOSEDSM"},
-    {{DAT_IDENTITY, MSG_USERSELECT}, "USERSELECT"}, {{DAT_IDENTITY, MSG_OPENDS}, "OPENDS"},
-    {{DAT_IDENTITY, MSG_CLOSEDS}, "CLOSEDS"},       {{DAT_CAPABILITY, MSG_GET}, "CAP GET"},
-    {{DAT_CAPABILITY, MSG_SET}, "CAP SET"},         {{DAT_CAPABILITY, MSG_GETCURRENT}, "CAP GETCURRENT"},
-    {{DAT_USERINTERFACE, MSG_ENABLEDS}, "ENABLEDS"}, {{DAT_USERINTERFACE, MSG_DISABLEDS}, "DISABLEDS"},
-    {{DAT_EVENT, MSG_PROCESSEVENT}, "EVENT"},       {{DAT_IMAGENATIVEXFER, MSG_GET}, "NATIVEXFER"},
-    {{DAT_PENDINGXFERS, MSG_ENDXFER}, "ENDXFER"},   {{DAT_PENDINGXFERS, MSG_RESET}, "RESET"},
+    {{DAT_PARENT, MSG_OPENDSM}, "OPENDSM"},
+    {{DAT_PARENT, MSG_CLOSEDSM}, "CLOSEDSM"},
+    {{DAT_IDENTITY, MSG_USERSELECT}, "USERSELECT"},
+    {{DAT_IDENTITY, MSG_OPENDS}, "OPENDS"},
+    {{DAT_IDENTITY, MSG_CLOSEDS}, "CLOSEDS"},
+    {{DAT_CAPABILITY, MSG_GET}, "CAP GET"},
+    {{DAT_CAPABILITY, MSG_SET}, "CAP SET"},
+    {{DAT_CAPABILITY, MSG_GETCURRENT}, "CAP GETCURRENT"},
+    {{DAT_USERINTERFACE, MSG_ENABLEDS}, "ENABLEDS"},
+    {{DAT_USERINTERFACE, MSG_DISABLEDS}, "DISABLEDS"},
+    {{DAT_EVENT, MSG_PROCESSEVENT}, "EVENT"},
+    {{DAT_IMAGENATIVEXFER, MSG_GET}, "NATIVEXFER"},
+    {{DAT_PENDINGXFERS, MSG_ENDXFER}, "ENDXFER"},
+    {{DAT_PENDINGXFERS, MSG_RESET}, "RESET"},
     {{DAT_STATUS, MSG_GET}, "STATUS"},
 };
 
@@ -122,8 +129,7 @@ TW_UINT16 Answer(FakeScript& script, TW_UINT16 argumentType, TW_UINT16 message, 
             event->TWMessage = static_cast<TW_UINT16>(posted->wParam);
             return TWRC_DSEVENT;
         }
-        case DAT_IMAGENATIVEXFER:
-            return Transfer(script, data);
+        case DAT_IMAGENATIVEXFER: return Transfer(script, data);
         case DAT_PENDINGXFERS: {
             auto* pending = static_cast<TW_PENDINGXFERS*>(data);
             if (message == MSG_RESET) {
@@ -136,8 +142,7 @@ TW_UINT16 Answer(FakeScript& script, TW_UINT16 argumentType, TW_UINT16 message, 
             if (pending->Count == 0) EndBatch(script);
             return TWRC_SUCCESS;
         }
-        default:
-            return TWRC_SUCCESS;
+        default: return TWRC_SUCCESS;
     }
 }
 

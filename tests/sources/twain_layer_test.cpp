@@ -291,7 +291,8 @@ TEST_F(TwainLayer, ApplicationIdentityIsFixed) {
     EXPECT_EQ(identity.ProtocolMajor, 1);
     EXPECT_EQ(identity.ProtocolMinor, 6);
     EXPECT_EQ(TW_UINT32{identity.SupportedGroups}, 3u);
-    for (const char* text : {identity.Version.Info, identity.Manufacturer, identity.ProductFamily, identity.ProductName})
+    for (const char* text :
+         {identity.Version.Info, identity.Manufacturer, identity.ProductFamily, identity.ProductName})
         EXPECT_STREQ(text, "<?>");
 }
 

@@ -150,7 +150,7 @@ TEST_F(VideoTest, TheCaptureWindowFitsTheControl) {
         bool scale, proportional;
         int controlWidth, controlHeight, width, height;
     } cases[] = {
-        {true, true, 320, 240, 320, 240}, {true, true, 400, 240, 320, 240}, {true, true, 320, 400, 320, 240},
+        {true, true, 320, 240, 320, 240},  {true, true, 400, 240, 320, 240},  {true, true, 320, 400, 320, 240},
         {true, false, 400, 240, 400, 240}, {false, true, 400, 240, 640, 480},
     };
     video.SetDriverIndex(0);

@@ -32,7 +32,8 @@ inline Bitmap ReadPnm(const std::vector<std::uint8_t>& pnm) {
         }
         return value;
     };
-    if (pnm.size() < 2 || pnm[0] != 'P' || pnm[1] < '4' || pnm[1] > '6') throw std::runtime_error("not a P4, P5 or P6 PNM");
+    if (pnm.size() < 2 || pnm[0] != 'P' || pnm[1] < '4' || pnm[1] > '6')
+        throw std::runtime_error("not a P4, P5 or P6 PNM");
     const char kind = static_cast<char>(pnm[1]);
     at = 2;
     const int width = number();

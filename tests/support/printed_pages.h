@@ -76,14 +76,16 @@ inline PrintedPicture ReadPrintedPicture(const QImage& renderedPage, const Bitma
                 if (dots[x] != qRgb(255, 255, 255) && result.strayDots++ == 0) result.firstStray = QPoint(x, y);
             } else if (x < width && y < height && insideBlock(x / 3) && insideBlock(y / 3)) {
                 const TColor pixel = picture.Pixel(x / 3, y / 3);
-                result.worstChannelError = std::max({result.worstChannelError, std::abs(qRed(dots[x]) - int(pixel & 255)),
-                                                     std::abs(qGreen(dots[x]) - int(pixel >> 8 & 255)),
-                                                     std::abs(qBlue(dots[x]) - int(pixel >> 16 & 255))});
+                result.worstChannelError =
+                    std::max({result.worstChannelError, std::abs(qRed(dots[x]) - int(pixel & 255)),
+                              std::abs(qGreen(dots[x]) - int(pixel >> 8 & 255)),
+                              std::abs(qBlue(dots[x]) - int(pixel >> 16 & 255))});
             }
         }
     }
     result.reachesItsCorners = page.width() >= width && page.height() >= height;
-    for (const QPoint corner : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)})
         result.reachesItsCorners = result.reachesItsCorners && page.pixel(corner) != qRgb(255, 255, 255);
     return result;
 }

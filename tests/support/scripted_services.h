@@ -15,7 +15,9 @@
 
 namespace quorvane::testing {
 
-class ScriptedServices final : public MessageService, public FileDialogService, public ClipboardService,
+class ScriptedServices final : public MessageService,
+                               public FileDialogService,
+                               public ClipboardService,
                                public CursorService {
 public:
     ScriptedServices() : previous_(TheServices()) { TheServices() = Services{this, this, this, this}; }

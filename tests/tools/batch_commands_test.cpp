@@ -52,8 +52,8 @@ TEST_F(BatchCommandsTest, EveryFilterRunsItsRowsPrimitivesOnTheSelection) {
         SetNoiseClock(FixedClock);
         for (const Step& step : command.steps) RunStep(step);
 
-        const BatchRun run = RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 3,2,30,15 --seed " + std::to_string(Seed) +
-                                 " --filter " + command.filter);
+        const BatchRun run = RunBatch(QUORVANE_BATCH, "'" + input + "' '" + output + "' --select 3,2,30,15 --seed " +
+                                                          std::to_string(Seed) + " --filter " + command.filter);
 
         ASSERT_EQ(run.status, 0) << command.filter << ": " << run.output;
         EXPECT_TRUE(ReadBmpFile(output).SamePixels(ImageBitmap)) << command.filter;
@@ -68,7 +68,8 @@ TEST_F(BatchCommandsTest, HelpListsEveryFilterWithItsMenuPath) {
         const std::string name = std::string("  ") + command.filter + " ";
         const std::size_t line = run.output.find(name);
         ASSERT_NE(line, std::string::npos) << command.filter;
-        const std::string rest = run.output.substr(line + name.size(), run.output.find('\n', line) - line - name.size());
+        const std::string rest =
+            run.output.substr(line + name.size(), run.output.find('\n', line) - line - name.size());
         EXPECT_EQ(rest.substr(rest.find_first_not_of(' ')), MenuPath(command)) << command.filter;
     }
     EXPECT_NE(run.output.find("  brightness-increase        Filters > Brightness > Increase\n"), std::string::npos);
