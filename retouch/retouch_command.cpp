@@ -14,12 +14,14 @@ void TMainForm::RetouchMenuClick(QObject*) {
     const std::string exchangeFile = ExchangeFileName();
     if (!SaveImageFile(exchangeFile)) return;
     RetouchForm->Load(exchangeFile);
+    const QMargins frame = FrameMargins(this);
     hide();
     // Placed before it shows, so that it opens where the main window was
-    // instead of opening elsewhere and jumping there; as it is wider, it
-    // moves left as far as it must to stay on the work area.
+    // instead of opening elsewhere and jumping there; as it is wider and may
+    // be taller, it moves as far as it must, with the frame the main window
+    // has, to stay on the work area.
     RetouchForm->move(pos());
-    KeepOnWorkArea(RetouchForm);
+    KeepOnWorkArea(RetouchForm, frame);
     RetouchForm->show();
 }
 

@@ -2,6 +2,7 @@
 // desktop's panels and docks.
 #pragma once
 
+#include <QMargins>
 #include <QSize>
 
 class QWidget;
@@ -12,8 +13,13 @@ namespace quorvane {
 // borders, as far as the window manager has shown them) on the work area.
 QSize ClientRoom(const QWidget* window);
 
+// The window manager's frame round the window (title bar and borders), as
+// far as it has shown them.
+QMargins FrameMargins(const QWidget* window);
+
 // Moves the window the least that puts its frame on the work area; a window
-// larger than the work area keeps its title bar and left edge on it.
-void KeepOnWorkArea(QWidget* window);
+// larger than the work area keeps its title bar and left edge on it. A
+// window not yet shown has no frame: `comingFrame` is the one it will get.
+void KeepOnWorkArea(QWidget* window, const QMargins& comingFrame = {});
 
 }  // namespace quorvane

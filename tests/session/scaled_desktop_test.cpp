@@ -174,9 +174,9 @@ TEST_P(ScaledDesktopTest, TheLoupeShowsTheImagePixelsAroundThePointer) {
     }
 }
 
-// The retouch window shows the picture one to one too, and its eyedropper
-// takes the image pixel under the pointer: the colour swatch shows the colour
-// the screen showed there.
+// The retouch window opens whole on the screen and shows the picture one to
+// one too, and its eyedropper takes the image pixel under the pointer: the
+// colour swatch shows the colour the screen showed there.
 TEST_P(ScaledDesktopTest, TheRetouchEyedropperPicksTheImagePixelUnderThePointer) {
     const Bitmap picture = Noise(PictureWidth, PictureHeight);
     for (double scale : Scales) {
@@ -186,6 +186,8 @@ TEST_P(ScaledDesktopTest, TheRetouchEyedropperPicksTheImagePixelUnderThePointer)
         const Window retouch = ExpectWindow("Quorvane - retouch window");
         ASSERT_NE(retouch, 0u);
         ASSERT_TRUE(X().Activate(retouch));
+        const Rect frame = X().Frame(retouch);
+        EXPECT_LE(frame.y + frame.height, Screen().height) << "the retouch window reaches below the screen";
         const Rect inside = X().Geometry(retouch);
         // A point of the picture, on an odd screen pixel.
         const int x = inside.x + static_cast<int>(300 * scale) + 1, y = inside.y + static_cast<int>(100 * scale) + 1;
