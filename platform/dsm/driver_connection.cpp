@@ -309,15 +309,27 @@ void DriverConnection::BeginPage() {
     if (wake_ >= 0) ::eventfd_read(wake_, &count);
 }
 
+bool DriverConnection::AskDuringPage(Message request, Owed owed, MessageHeader& header, std::vector<std::uint8_t>& body,
+                                     DriverStatus& early) {
+    if (!Settle() || !Send(request)) {
+        early = fault_;
+        return false;
+    }
+    if (Receive(header, body, readPatience_, true)) return true;
+    if (cancelled_) {
+        owed_ = owed;
+        early = SANE_STATUS_CANCELLED;
+    } else {
+        early = fault_;
+    }
+    return false;
+}
+
 DriverStatus DriverConnection::StartFrame() {
-    if (!Settle() || !Send(Message::Start)) return fault_;
     MessageHeader header{};
     std::vector<std::uint8_t> body;
-    if (!Receive(header, body, readPatience_, true)) {
-        if (!cancelled_) return fault_;
-        owed_ = Owed::Status;
-        return SANE_STATUS_CANCELLED;
-    }
+    DriverStatus early = SANE_STATUS_GOOD;
+    if (!AskDuringPage(Message::Start, Owed::Status, header, body, early)) return early;
     MessageReader reader(body);
     const auto status = static_cast<DriverStatus>(reader.Integer());
     if (header.kind != Message::Status || reader.Failed()) Fail(DriverStopped);
@@ -325,14 +337,10 @@ DriverStatus DriverConnection::StartFrame() {
 }
 
 DriverStatus DriverConnection::BeginFrame(SANE_Parameters& parameters) {
-    if (!Settle() || !Send(Message::ReadFrame)) return fault_;
     MessageHeader header{};
     std::vector<std::uint8_t> body;
-    if (!Receive(header, body, readPatience_, true)) {
-        if (!cancelled_) return fault_;
-        owed_ = Owed::Parameters;
-        return SANE_STATUS_CANCELLED;
-    }
+    DriverStatus early = SANE_STATUS_GOOD;
+    if (!AskDuringPage(Message::ReadFrame, Owed::Parameters, header, body, early)) return early;
     MessageReader reader(body);
     const auto status = static_cast<DriverStatus>(reader.Integer());
     parameters = ReadParameters(reader);

@@ -98,6 +98,11 @@ private:
     // Sends a request and takes its answer of kind `answer`.
     std::optional<std::vector<std::uint8_t>> Call(Message request, const MessageWriter& body, Message answer);
     DriverStatus CallForStatus(Message request, const MessageWriter& body);
+    // Asks for a page's next step and takes the answer with a page's
+    // patience. False with `early` to return when there is none: the fault,
+    // or a cancel, the answer then being owed as `owed`.
+    bool AskDuringPage(Message request, Owed owed, MessageHeader& header, std::vector<std::uint8_t>& body,
+                       DriverStatus& early);
     // Drops the rest of an exchange that Cancel cut short.
     bool Settle();
     void Fail(DriverStatus why);
