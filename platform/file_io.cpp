@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "platform/error.h"
 
@@ -164,8 +166,39 @@ InputFile::InputFile(const std::string& path) : path_(path), fd_(open(path.c_str
 
 InputFile::~InputFile() { close(fd_); }
 
+// A large read goes in parts at once, one thread each: copying from the page
+// cache and clearing the fresh pages it lands in is what such a read costs,
+// and every core takes a share.
 void InputFile::ReadStrided(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
                             std::size_t count) const {
+    constexpr std::size_t SmallestPart = std::size_t{8} << 20;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::min({cores, count, size * count / SmallestPart});
+    if (parts < 2) {
+        ReadPart(offset, first, step, size, count);
+        return;
+    }
+    std::vector<std::exception_ptr> problems(parts);
+    std::vector<std::thread> others;
+    const auto read = [&](std::size_t part) {
+        const std::size_t begin = count * part / parts;
+        const std::size_t end = count * (part + 1) / parts;
+        try {
+            ReadPart(offset + begin * size, first + static_cast<std::ptrdiff_t>(begin) * step, step, size,
+                     end - begin);
+        } catch (...) {
+            problems[part] = std::current_exception();
+        }
+    };
+    for (std::size_t part = 1; part < parts; ++part) others.emplace_back(read, part);
+    read(0);
+    for (std::thread& other : others) other.join();
+    for (const std::exception_ptr& problem : problems)
+        if (problem) std::rethrow_exception(problem);
+}
+
+void InputFile::ReadPart(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
+                         std::size_t count) const {
     MoveStrided(first, step, size, count, [&](const iovec* pieces, int number) {
         for (;;) {
             const ssize_t got = preadv(fd_, pieces, number, static_cast<off_t>(offset));
@@ -243,7 +276,19 @@ void ReplacingFile::Write(const void* data, std::size_t size) {
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
+        Written(static_cast<std::size_t>(written));
     }
+}
+
+// The disk starts on what is written while the rest is still being made, so
+// the flush before the rename has little left to wait for.
+void ReplacingFile::Written(std::size_t size) {
+    constexpr std::uint64_t WritebackStep = std::uint64_t{8} << 20;
+    written_ += size;
+    if (written_ - writebackStart_ < WritebackStep) return;
+    sync_file_range(fd_, static_cast<off_t>(writebackStart_), static_cast<off_t>(written_ - writebackStart_),
+                    SYNC_FILE_RANGE_WRITE);
+    writebackStart_ = written_;
 }
 
 void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std::size_t count) {
@@ -260,6 +305,7 @@ void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step,
                 if (written == 0) errno = ENOSPC;
                 Fail();
             }
+            Written(static_cast<std::size_t>(written));
             return static_cast<std::size_t>(written);
         }
     });

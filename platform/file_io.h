@@ -37,6 +37,9 @@ public:
     }
 
 private:
+    void ReadPart(std::uint64_t offset, std::uint8_t* first, std::ptrdiff_t step, std::size_t size,
+                  std::size_t count) const;
+
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
@@ -95,6 +98,7 @@ public:
 
 private:
     bool InPlace() const { return temporaryPath_.empty(); }
+    void Written(std::size_t size);
     void CommitInPlace();
     void CommitByRename();
 
@@ -102,6 +106,8 @@ private:
     std::string target_;                 // with symbolic links followed
     std::string temporaryPath_;          // empty when the file is written in place
     int fd_ = -1;                        // the temporary file, or the target written in place
+    std::uint64_t written_ = 0;          // bytes written to the temporary file
+    std::uint64_t writebackStart_ = 0;   // where the part not yet sent to the disk starts
     std::vector<std::uint8_t> content_;  // what goes in place
 };
 

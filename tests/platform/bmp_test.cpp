@@ -580,6 +580,15 @@ TEST_F(BmpFiles, ReadingAFileGivesWhatDecodingItsBytesGives) {
     gapFile.insert(gapFile.begin() + 14 + 40, 8, 0x77);
     Bytes trailing = BmpBytes(bottomUp);
     trailing.insert(trailing.end(), 5, 0x55);
+    // Large enough to be read in parts at once, each row its own bytes.
+    DibLayout large{.width = 3001, .height = 2000};
+    for (int row = 0; row < large.height; ++row) {
+        Bytes bytes(9003 + 1, 0xEE);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((row * 7 + i) % 251);
+        large.rows.push_back(bytes);
+    }
+    DibLayout largeTopDown = large;
+    largeTopDown.height = -large.height;
     struct Case {
         const char* name;
         Bytes file;
@@ -590,6 +599,8 @@ TEST_F(BmpFiles, ReadingAFileGivesWhatDecodingItsBytesGives) {
         {"124-byte header", BmpBytes(v5)},
         {"rows past a gap", gapFile},
         {"bytes after the rows", trailing},
+        {"large, bottom-up", BmpBytes(large)},
+        {"large, top-down", BmpBytes(largeTopDown)},
         {"last row without its padding", Cut(BmpBytes(bottomUp), BmpBytes(bottomUp).size() - 3)},
         {"8 bits per pixel",
          BmpBytes({.width = 2, .height = 1, .bitCount = 8, .palette = {Red, Green}, .rows = {{1, 0}}})},

@@ -102,10 +102,14 @@ TEST(FileContents, ReadsTheWholeFileOrSaysWhyNot) {
 // A file cut short while it is being read (a file on a USB stick pulled, one
 // that another program rewrites) is an Error every time, never a signal. The
 // reads run in a child process, so that a signal shows as its way of ending.
-TEST(FileContents, AFileThatShrinksWhileReadIsAnError) {
+// Pictures small enough to be read in one go and large enough to be read in
+// parts at once.
+class FileThatShrinks : public ::testing::TestWithParam<int> {};
+
+TEST_P(FileThatShrinks, AFileThatShrinksWhileReadIsAnError) {
     const TempFolder folder;
     const std::string path = folder / "changing.bmp";
-    Bitmap image(1500, 1000);
+    Bitmap image(GetParam(), 1000);
     image.Fill(RGB(10, 20, 30));
     WriteBmpFile(image, path);
     const Bytes whole = ReadBytes(path);
@@ -140,6 +144,8 @@ TEST(FileContents, AFileThatShrinksWhileReadIsAnError) {
     ASSERT_FALSE(WIFSIGNALED(status)) << "reading ended with signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "an error did not say it could not read the file";
 }
+
+INSTANTIATE_TEST_SUITE_P(FileContents, FileThatShrinks, ::testing::Values(1500, 6000));
 
 // ---- Saving --------------------------------------------------------------------
 
