@@ -6,10 +6,20 @@
 
 namespace quorvane {
 
-// The copy is only read: the means go straight into the image pixels the
-// write-back would cover, so no second copy of the selection is needed.
+// A selection inside the image is its own copy: the kernel holds aside the
+// rows its windows still need. Otherwise the copy, with the outside colour
+// where the selection reaches past the image, is only read: the means go
+// straight into the image pixels the write-back would cover.
 void Mean(std::int32_t n) {
     if (n < 0) throw Error("Mean radius must be 0 or more");
+    {
+        const InPlaceFrame frame;
+        if (!frame.ReachesPastImage()) {
+            BoxMeanInPlace(frame.Covered().pixels, n);
+            frame.LeaveFullPass();
+            return;
+        }
+    }
     const FilterFrame frame;
     BoxMean(frame.Work(), frame.Covered(), n);
     frame.LeaveFullPass();

@@ -1,9 +1,11 @@
 #include "filters/kernels/box_mean.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "filters/kernels/row_pool.h"
+#include "filters/kernels/work_progress.h"
 
 namespace quorvane {
 
@@ -22,8 +24,9 @@ template <typename Sum, typename Value>
 Sum WindowSum(std::int64_t centre, std::int64_t n, std::int64_t size, const Value& value) {
     const std::int64_t below = std::max<std::int64_t>(0, n - centre);
     const std::int64_t above = std::max<std::int64_t>(0, centre + n - (size - 1));
-    Sum sum = static_cast<Sum>(below) * static_cast<Sum>(value(0)) +
-              static_cast<Sum>(above) * static_cast<Sum>(value(size - 1));
+    Sum sum = 0;
+    if (below > 0) sum += static_cast<Sum>(below) * static_cast<Sum>(value(0));
+    if (above > 0) sum += static_cast<Sum>(above) * static_cast<Sum>(value(size - 1));
     const std::int64_t last = std::min(size - 1, centre + n);
     for (std::int64_t i = std::max<std::int64_t>(0, centre - n); i <= last; ++i) sum += static_cast<Sum>(value(i));
     return sum;
@@ -50,10 +53,23 @@ private:
     std::vector<std::uint8_t> table_;
 };
 
+// Rows [firstRow, firstRow + held) of a picture width x height pixels, the
+// first of them at `first`: all of the picture, or the part of it a band of
+// rows reads.
+struct HeldRows {
+    const std::uint8_t* first;
+    std::ptrdiff_t stride;
+    int width;
+    int height;
+    int firstRow;
+
+    const std::uint8_t* Row(int y) const { return first + stride * (y - firstRow); }
+};
+
 // What every row block of one mean shares.
 template <typename Sum>
 struct MeanJob {
-    ConstImageView source;
+    HeldRows source;
     PlacedView destination;  // its columns and rows in the source's coordinates
     std::int64_t n;
     Divider<Sum> divide;
@@ -114,12 +130,54 @@ void MeanRows(const MeanJob<Sum>& job, int firstRow, int endRow) {
 }
 
 template <typename Sum>
-void RunMean(ConstImageView source, const PlacedView& destination, std::int64_t n) {
+Divider<Sum> DividerFor(std::int64_t n) {
     const Sum side = static_cast<Sum>(2 * n + 1);
-    const MeanJob<Sum> job{source, destination, n, Divider<Sum>(side * side, side * side * 255)};
+    return Divider<Sum>(side * side, side * side * 255);
+}
+
+template <typename Sum>
+void RunMean(ConstImageView source, const PlacedView& destination, std::int64_t n) {
+    const MeanJob<Sum> job{{source.first, source.stride, source.width, source.height, 0}, destination, n,
+                           DividerFor<Sum>(n)};
     const int top = destination.top;
     ForRowBlocks(destination.pixels.height, destination.pixels.width,
                  [&](int first, int end) { MeanRows<Sum>(job, top + first, top + end); });
+}
+
+void CopyRows(const HeldRows& from, int firstRow, int endRow, std::uint8_t* to, std::size_t rowBytes) {
+    for (int y = firstRow; y < endRow; ++y)
+        std::memcpy(to + rowBytes * static_cast<std::size_t>(y - firstRow), from.Row(y), rowBytes);
+}
+
+// The image in bands of rows from the top down. A band reads the rows of
+// its windows as they were: those above it from the previous band's held
+// rows (the image has their means by then), the others from the image.
+template <typename Sum>
+void RunMeanInPlace(ImageView image, std::int64_t n) {
+    const int height = image.height;
+    const auto rowBytes = std::size_t{3} * static_cast<std::size_t>(image.width);
+    const int band = static_cast<int>(std::clamp<std::int64_t>(4 * n, 256, height));
+    const int bands = (height + band - 1) / band;
+    MeanJob<Sum> job{{nullptr, static_cast<std::ptrdiff_t>(rowBytes), image.width, height, 0}, {image, 0, 0}, n,
+                     DividerFor<Sum>(n)};
+    std::vector<std::uint8_t> held;
+    std::vector<std::uint8_t> next;
+    for (int index = 0; index < bands; ++index) {
+        const ProgressPart part(index, bands);
+        const int firstRow = index * band;
+        const int endRow = std::min(height, firstRow + band);
+        const auto low = static_cast<int>(std::max<std::int64_t>(0, firstRow - n));
+        const auto high = static_cast<int>(std::min<std::int64_t>(height, endRow + n));
+        next.resize(rowBytes * static_cast<std::size_t>(high - low));
+        CopyRows(job.source, low, firstRow, next.data(), rowBytes);
+        CopyRows({image.first, image.stride, image.width, height, 0}, firstRow, high,
+                 next.data() + rowBytes * static_cast<std::size_t>(firstRow - low), rowBytes);
+        held.swap(next);
+        job.source.first = held.data();
+        job.source.firstRow = low;
+        ForRowBlocks(endRow - firstRow, image.width,
+                     [&](int first, int end) { MeanRows<Sum>(job, firstRow + first, firstRow + end); });
+    }
 }
 
 // Above this radius 255 * (2n + 1)^2 no longer fits 32 bits.
@@ -133,6 +191,14 @@ void BoxMean(ConstImageView source, const PlacedView& destination, std::int32_t 
         RunMean<std::uint32_t>(source, destination, n);
     else
         RunMean<unsigned __int128>(source, destination, n);
+}
+
+void BoxMeanInPlace(ImageView image, std::int32_t n) {
+    if (image.Empty()) return;
+    if (n <= LargestNarrowRadius)
+        RunMeanInPlace<std::uint32_t>(image, n);
+    else
+        RunMeanInPlace<unsigned __int128>(image, n);
 }
 
 }  // namespace quorvane

@@ -15,4 +15,9 @@ namespace quorvane {
 // the source.
 void BoxMean(ConstImageView source, const PlacedView& destination, std::int32_t n);
 
+// BoxMean of `image` onto itself, with the windows read as the image was
+// before: it holds a band of rows aside at a time instead of a copy of the
+// whole image.
+void BoxMeanInPlace(ImageView image, std::int32_t n);
+
 }  // namespace quorvane
