@@ -5,12 +5,12 @@
 # and libvips (each at most 0.8 of the peer's time), BMP to BMP against cp
 # (at most 1.2 of its time).
 #
-# Each pair runs as bench/timing.sh's compare() runs it, RUNS times. Exits 1
+# Each pair runs as bench/timing.sh's compare() runs it, RUNS times (default 9). Exits 1
 # when a pair fails. Needs cjpeg, djpeg and vips (libvips-tools).
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/timing.sh"
 
-runs=${RUNS:-7}
+runs=${RUNS:-9}
 width=6000
 height=4000
 bench_setup file_to_file "${1:-}" vips

@@ -5,14 +5,14 @@
 # the same pixels as PPM, vips on the same pixels in its own format, each
 # tool in its fastest way (vips's means are separable masks in integer
 # arithmetic). Every pair runs as bench/timing.sh's compare() runs it, RUNS
-# times (default 5), and quorvane must take at most 0.8 of each peer's time.
+# times (default 9), and quorvane must take at most 0.8 of each peer's time.
 # Prints a table of medians and ratios; exits 1 when a pair fails. Needs
 # /usr/bin/convert (imagemagick), gm (graphicsmagick) and vips
 # (libvips-tools).
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/timing.sh"
 
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 width=6000
 height=4000
 bench_setup_with_peers filters_file_to_file "${1:-}"

@@ -4,14 +4,14 @@
 # libvips, file to file, on the 24-megapixel photo-like picture: quorvane on
 # a 24-bit BMP, the Magicks on the same pixels as PPM, vips on the same
 # pixels in its own format. Every pair runs as bench/timing.sh's compare()
-# runs it, RUNS times (default 5), and quorvane must take at most 0.8 of each
+# runs it, RUNS times (default 9), and quorvane must take at most 0.8 of each
 # peer's time. Prints a table of medians and ratios; exits 1 when a pair
 # fails. Needs /usr/bin/convert (imagemagick), gm (graphicsmagick) and vips
 # (libvips-tools).
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/timing.sh"
 
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 width=6000
 height=4000
 bench_setup_with_peers geometry_file_to_file "${1:-}"

@@ -20,7 +20,9 @@ failures=0
 # compare NAME ALLOWED OURS_OUTPUT "OURS..." REFERENCE_OUTPUT "REFERENCE..."
 # Runs the pair interleaved (the order alternating) `runs` times after one
 # warm-up and prints the medians and their ratio with PASS or FAIL against
-# the allowed ratio. quorvane-batch flushes the file it saves to disk before
+# the allowed ratio. Single runs of a 24-megapixel job vary a lot (up to
+# three times the median where the system is slow to hand out fresh
+# memory), so the file-to-file scripts take the median of 9. quorvane-batch flushes the file it saves to disk before
 # it ends, so the reference's output is flushed too (sync FILE).
 compare() {
   local name=$1 allowed=$2 oursOutput=$3 ours=$4 referenceOutput=$5
