@@ -3,6 +3,7 @@
 
 #include "app/about_box.h"
 #include "app/main_form.h"
+#include "platform/qt/work_area.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -61,9 +62,6 @@ void TMainForm::SelectallMenuClick(QObject*) {
     ReDraw();
 }
 
-void TMainForm::AboutMenuClick(QObject*) {
-    AboutBox->show();
-    AboutBox->raise();
-}
+void TMainForm::AboutMenuClick(QObject*) { ShowInFront(AboutBox); }
 
 }  // namespace quorvane

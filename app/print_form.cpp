@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "platform/qt/form_controls.h"
+#include "platform/qt/work_area.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -66,9 +67,6 @@ void TPrintForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TMainForm::PrintMenuClick(QObject*) {
-    PrintForm->show();
-    PrintForm->raise();
-}
+void TMainForm::PrintMenuClick(QObject*) { ShowInFront(PrintForm); }
 
 }  // namespace quorvane

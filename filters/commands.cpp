@@ -7,6 +7,7 @@
 #include "filters/geometry.h"
 #include "filters/palette.h"
 #include "filters/statistics.h"
+#include "platform/qt/work_area.h"
 
 namespace quorvane {
 
@@ -24,8 +25,7 @@ void TMainForm::StatisticsMenuClick(QObject*) { quorvane::Statistics(); }
 // runs the blend and the repaint.
 void TMainForm::FeatherMenuClick(QObject*) {
     UpdateUndo();
-    PaletteForm->show();
-    PaletteForm->raise();
+    ShowInFront(PaletteForm);
 }
 
 void TMainForm::Resize(std::int32_t width, std::int32_t height) { ResizeImage(width, height); }

@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/qt/form_controls.h"
 #include "platform/qt/scroll_bar.h"
+#include "platform/qt/work_area.h"
 #include "platform/services.h"
 
 namespace quorvane {
@@ -123,9 +124,7 @@ void TResizeForm::Open(int imageWidth, int imageHeight) {
     WidthScrollBar->SetPosition(imageWidth);
     HeightLabel->setText(QString::number(imageHeight));
     HeightScrollBar->SetPosition(imageHeight);
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
 }
 
 void TResizeForm::FormActivate(QObject*) { HeightScrollBar->SetMax(ScaledToOldRatio(WidthScrollBar->Max())); }

@@ -184,8 +184,7 @@ void InputFile::ReadStrided(std::uint64_t offset, std::uint8_t* first, std::ptrd
         const std::size_t begin = count * part / parts;
         const std::size_t end = count * (part + 1) / parts;
         try {
-            ReadPart(offset + begin * size, first + static_cast<std::ptrdiff_t>(begin) * step, step, size,
-                     end - begin);
+            ReadPart(offset + begin * size, first + static_cast<std::ptrdiff_t>(begin) * step, step, size, end - begin);
         } catch (...) {
             problems[part] = std::current_exception();
         }

@@ -137,8 +137,8 @@ Divider<Sum> DividerFor(std::int64_t n) {
 
 template <typename Sum>
 void RunMean(ConstImageView source, const PlacedView& destination, std::int64_t n) {
-    const MeanJob<Sum> job{{source.first, source.stride, source.width, source.height, 0}, destination, n,
-                           DividerFor<Sum>(n)};
+    const MeanJob<Sum> job{
+        {source.first, source.stride, source.width, source.height, 0}, destination, n, DividerFor<Sum>(n)};
     const int top = destination.top;
     ForRowBlocks(destination.pixels.height, destination.pixels.width,
                  [&](int first, int end) { MeanRows<Sum>(job, top + first, top + end); });
@@ -158,8 +158,8 @@ void RunMeanInPlace(ImageView image, std::int64_t n) {
     const auto rowBytes = std::size_t{3} * static_cast<std::size_t>(image.width);
     const int band = static_cast<int>(std::clamp<std::int64_t>(4 * n, 256, height));
     const int bands = (height + band - 1) / band;
-    MeanJob<Sum> job{{nullptr, static_cast<std::ptrdiff_t>(rowBytes), image.width, height, 0}, {image, 0, 0}, n,
-                     DividerFor<Sum>(n)};
+    MeanJob<Sum> job{
+        {nullptr, static_cast<std::ptrdiff_t>(rowBytes), image.width, height, 0}, {image, 0, 0}, n, DividerFor<Sum>(n)};
     std::vector<std::uint8_t> held;
     std::vector<std::uint8_t> next;
     for (int index = 0; index < bands; ++index) {

@@ -38,4 +38,10 @@ void KeepOnWorkArea(QWidget* window, const QMargins& comingFrame) {
     if (place != frame.topLeft()) window->move(place);
 }
 
+void ShowInFront(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace quorvane

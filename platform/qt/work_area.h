@@ -22,4 +22,8 @@ QMargins FrameMargins(const QWidget* window);
 // window not yet shown has no frame: `comingFrame` is the one it will get.
 void KeepOnWorkArea(QWidget* window, const QMargins& comingFrame = {});
 
+// Shows the window above the others with the keyboard focus, as a window the
+// user has just asked for: also when it was already open behind them.
+void ShowInFront(QWidget* window);
+
 }  // namespace quorvane
