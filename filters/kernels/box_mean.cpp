@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "filters/kernels/row_pool.h"
@@ -156,24 +157,29 @@ template <typename Sum>
 void RunMeanInPlace(ImageView image, std::int64_t n) {
     const int height = image.height;
     const auto rowBytes = std::size_t{3} * static_cast<std::size_t>(image.width);
-    const int band = static_cast<int>(std::clamp<std::int64_t>(4 * n, 256, height));
+    // A watched pass splits into many blocks, each summing its first windows
+    // afresh: work that reports its progress runs as one band, so that its
+    // blocks stay as tall as a pass over the whole image makes them.
+    const int band = WatchingProgress() != nullptr
+                         ? height
+                         : static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(4 * n, 256), height));
     const int bands = (height + band - 1) / band;
     MeanJob<Sum> job{
         {nullptr, static_cast<std::ptrdiff_t>(rowBytes), image.width, height, 0}, {image, 0, 0}, n, DividerFor<Sum>(n)};
-    std::vector<std::uint8_t> held;
-    std::vector<std::uint8_t> next;
+    const auto heldBytes = rowBytes * static_cast<std::size_t>(std::min<std::int64_t>(band + 2 * n, height));
+    auto next = std::make_unique_for_overwrite<std::uint8_t[]>(heldBytes);
+    auto held = std::make_unique_for_overwrite<std::uint8_t[]>(bands > 1 ? heldBytes : 0);
     for (int index = 0; index < bands; ++index) {
         const ProgressPart part(index, bands);
         const int firstRow = index * band;
         const int endRow = std::min(height, firstRow + band);
         const auto low = static_cast<int>(std::max<std::int64_t>(0, firstRow - n));
         const auto high = static_cast<int>(std::min<std::int64_t>(height, endRow + n));
-        next.resize(rowBytes * static_cast<std::size_t>(high - low));
-        CopyRows(job.source, low, firstRow, next.data(), rowBytes);
+        CopyRows(job.source, low, firstRow, next.get(), rowBytes);
         CopyRows({image.first, image.stride, image.width, height, 0}, firstRow, high,
-                 next.data() + rowBytes * static_cast<std::size_t>(firstRow - low), rowBytes);
+                 next.get() + rowBytes * static_cast<std::size_t>(firstRow - low), rowBytes);
         held.swap(next);
-        job.source.first = held.data();
+        job.source.first = held.get();
         job.source.firstRow = low;
         ForRowBlocks(endRow - firstRow, image.width,
                      [&](int first, int end) { MeanRows<Sum>(job, firstRow + first, firstRow + end); });
