@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -484,15 +485,24 @@ void WriteBmpFile(int width, int height, const RowMaker& make, const std::string
     if (height > 0) {
         constexpr std::size_t BandBytes = std::size_t{4} << 20;
         const int bandRows = static_cast<int>(std::clamp<std::size_t>(BandBytes / stride, 1, std::size_t(height)));
-        PixelStorage band(stride * static_cast<std::size_t>(bandRows));  // zero padding, never written by `make`
+        // Zero padding, never written by `make`. Each band is written on a
+        // thread of its own while the next one is made in the other buffer.
+        PixelStorage bands[2] = {PixelStorage(stride * static_cast<std::size_t>(bandRows)),
+                                 PixelStorage(stride * static_cast<std::size_t>(bandRows))};
+        std::future<void> writing;
         // The file holds the bottom row first: bands from the bottom up.
-        for (int end = height; end > 0; end -= bandRows) {
+        for (int end = height, which = 0; end > 0; end -= bandRows, which ^= 1) {
             const int first = std::max(end - bandRows, 0);
             const int count = end - first;
-            make(first, count, band.Data(), stride);
-            file.WriteStrided(band.Data() + stride * static_cast<std::size_t>(count - 1),
-                              -static_cast<std::ptrdiff_t>(stride), stride, static_cast<std::size_t>(count));
+            std::uint8_t* rows = bands[which].Data();
+            make(first, count, rows, stride);
+            if (writing.valid()) writing.get();
+            writing = std::async(std::launch::async, [&file, rows, count, stride] {
+                file.WriteStrided(rows + stride * static_cast<std::size_t>(count - 1),
+                                  -static_cast<std::ptrdiff_t>(stride), stride, static_cast<std::size_t>(count));
+            });
         }
+        writing.get();
     }
     file.Commit();
 }
