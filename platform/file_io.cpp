@@ -260,25 +260,6 @@ ReplacingFile::~ReplacingFile() {
 
 void ReplacingFile::Fail() const { ThrowFileError("Cannot write file", path_, errno); }
 
-void ReplacingFile::Write(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (InPlace()) {
-        content_.insert(content_.end(), bytes, bytes + size);
-        return;
-    }
-    while (size > 0) {
-        const ssize_t written = write(fd_, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            Fail();
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        Written(static_cast<std::size_t>(written));
-    }
-}
-
 // The disk starts on what is written while the rest is still being made, so
 // the flush before the rename has little left to wait for.
 void ReplacingFile::Written(std::size_t size) {
@@ -292,8 +273,10 @@ void ReplacingFile::Written(std::size_t size) {
 
 void ReplacingFile::WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std::size_t count) {
     if (InPlace()) {
-        content_.reserve(content_.size() + size * count);
-        for (std::size_t i = 0; i < count; ++i) Write(first + static_cast<std::ptrdiff_t>(i) * step, size);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* piece = first + static_cast<std::ptrdiff_t>(i) * step;
+            content_.insert(content_.end(), piece, piece + size);
+        }
         return;
     }
     MoveStrided(const_cast<std::uint8_t*>(first), step, size, count, [&](const iovec* pieces, int number) {

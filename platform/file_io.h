@@ -87,10 +87,10 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    void Write(const void* data, std::size_t size);
     // Writes `count` pieces of `size` bytes, piece i starting at first + i * step
     // (step may be negative): the rows of a picture in either order.
     void WriteStrided(const std::uint8_t* first, std::ptrdiff_t step, std::size_t size, std::size_t count);
+    void Write(const void* data, std::size_t size) { WriteStrided(static_cast<const std::uint8_t*>(data), 0, size, 1); }
     void Commit();
 
     // Throws the "Cannot write" error with the current errno.

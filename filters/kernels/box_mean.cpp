@@ -166,9 +166,10 @@ void RunMeanInPlace(ImageView image, std::int64_t n) {
     const int bands = (height + band - 1) / band;
     MeanJob<Sum> job{
         {nullptr, static_cast<std::ptrdiff_t>(rowBytes), image.width, height, 0}, {image, 0, 0}, n, DividerFor<Sum>(n)};
+    // Two buffers in turn; pages a single band never touches cost nothing.
     const auto heldBytes = rowBytes * static_cast<std::size_t>(std::min<std::int64_t>(band + 2 * n, height));
+    auto held = std::make_unique_for_overwrite<std::uint8_t[]>(heldBytes);
     auto next = std::make_unique_for_overwrite<std::uint8_t[]>(heldBytes);
-    auto held = std::make_unique_for_overwrite<std::uint8_t[]>(bands > 1 ? heldBytes : 0);
     for (int index = 0; index < bands; ++index) {
         const ProgressPart part(index, bands);
         const int firstRow = index * band;
